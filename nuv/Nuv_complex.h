@@ -1,0 +1,5 @@
+// File: nuv/Nuv_complex.h
+// Complex numbers.
+#pragma once
+
+#include "nuv/Nuv_math1.h"

@@ -1,0 +1,5 @@
+// File: nuv/Nuv_kohonen.h
+// Self-organizing (Kohonen) maps.
+#pragma once
+
+#include "nuv/Nuv_matrix.h"

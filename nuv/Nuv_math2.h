@@ -1,0 +1,5 @@
+// File: nuv/Nuv_math2.h
+// Multivariate analysis, clustering, curve fitting, smoothing, polygons.
+#pragma once
+
+#include "nuv/Nuv_matrix.h"

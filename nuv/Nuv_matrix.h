@@ -1,0 +1,5 @@
+// File: nuv/Nuv_matrix.h
+// Matrices of doubles and integers, 3-D and 4-D arrays.
+#pragma once
+
+#include "nuv/Nuv_vector.h"

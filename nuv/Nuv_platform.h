@@ -1,0 +1,13 @@
+// File: nuv/Nuv_platform.h
+// The platform layer: objects and components, exceptions, events, streams, text
+// files, the uniform random generator and runtime helpers.
+#pragma once
+
+#include "nuv/platform/Events.h"
+#include "nuv/platform/Exceptions.h"
+#include "nuv/platform/Random.h"
+#include "nuv/platform/Runtime.h"
+#include "nuv/platform/Streams.h"
+#include "nuv/platform/TObject.h"
+#include "nuv/platform/TextFile.h"
+#include "nuv/platform/version.h"

@@ -1,0 +1,5 @@
+// File: nuv/Nuv_sline.h
+// Straight lines in the plane.
+#pragma once
+
+#include "nuv/Nuv_math1.h"

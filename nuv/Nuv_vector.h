@@ -1,0 +1,6 @@
+// File: nuv/Nuv_vector.h
+// Vectors of doubles and of integers.
+#pragma once
+
+#include "nuv/Nuv_math1.h"
+#include "nuv/vector/TVector.h"

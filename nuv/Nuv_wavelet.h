@@ -1,0 +1,5 @@
+// File: nuv/Nuv_wavelet.h
+// Daubechies wavelet transform.
+#pragma once
+
+#include "nuv/Nuv_math1.h"

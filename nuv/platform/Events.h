@@ -1,0 +1,13 @@
+// File: nuv/platform/Events.h
+// The framework's plain notification event: a handler called with the sender.
+#pragma once
+
+#include <functional>
+
+namespace nuv {
+
+class TObject;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+}  // namespace nuv

@@ -1,0 +1,34 @@
+#include "nuv/platform/Random.h"
+
+#include <chrono>
+#include <random>
+
+namespace nuv {
+
+namespace {
+
+std::mt19937_64& Generator() {
+  static std::mt19937_64 Engine(0);
+  return Engine;
+}
+
+}  // namespace
+
+double Random() { return static_cast<double>(Generator()() >> 11) * 0x1.0p-53; }
+
+int Random(int Range) {
+  if (Range <= 0) return 0;
+  const unsigned __int128 Product =
+      static_cast<unsigned __int128>(Generator()()) * static_cast<uint64_t>(Range);
+  return static_cast<int>(Product >> 64);
+}
+
+void RandSeed(uint64_t Seed) { Generator().seed(Seed); }
+
+void Randomize() {
+  const auto Wall = std::chrono::system_clock::now().time_since_epoch().count();
+  const auto Steady = std::chrono::steady_clock::now().time_since_epoch().count();
+  RandSeed(static_cast<uint64_t>(Wall) ^ (static_cast<uint64_t>(Steady) << 17));
+}
+
+}  // namespace nuv

@@ -1,0 +1,66 @@
+// File: nuv/platform/TObject.h
+// The component framework in miniature: TObject (class name, virtual destructor),
+// TPersistent (Assign/AssignTo) and TComponent (owner, Name, owned components).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "nuv/platform/export.h"
+
+namespace nuv {
+
+class NUV_API TObject {
+ public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+
+  // The class name as the spec of each class spells it ("TVector", "TMatrix", ...).
+  virtual std::string ClassName() const { return "TObject"; }
+};
+
+// An object whose contents can be copied into another object through Assign.
+class NUV_API TPersistent : public TObject {
+ public:
+  std::string ClassName() const override { return "TPersistent"; }
+
+  // Copies Source into this object. The default asks Source->AssignTo(this); an
+  // absent source or a pair of unrelated classes raises EConvertError
+  // "Cannot assign a <source class> to a <destination class>" ("nil" for no source).
+  virtual void Assign(const TPersistent* Source);
+
+ protected:
+  // Copies this object into Dest; the default refuses as described for Assign.
+  virtual void AssignTo(TPersistent* Dest) const;
+  [[noreturn]] void AssignError(const TPersistent* Source) const;
+};
+
+// A named object that may be owned by another component. An owner deletes the
+// components it owns when it is destroyed; a component destroyed first removes
+// itself from its owner. Components are not copyable (use Assign or Clone).
+class NUV_API TComponent : public TPersistent {
+ public:
+  explicit TComponent(TComponent* AOwner = nullptr);
+  ~TComponent() override;
+  std::string ClassName() const override { return "TComponent"; }
+
+  TComponent* Owner() const { return FOwner; }
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& NewName) { FName = NewName; }
+
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  // The owned component at 0-based position Index; nullptr outside the range.
+  TComponent* Components(int Index) const;
+
+ private:
+  void InsertComponent(TComponent* AComponent);
+  void RemoveComponent(TComponent* AComponent);
+
+  TComponent* FOwner = nullptr;
+  std::string FName;
+  std::vector<TComponent*> FComponents;
+};
+
+}  // namespace nuv

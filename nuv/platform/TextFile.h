@@ -1,0 +1,61 @@
+// File: nuv/platform/TextFile.h
+// Buffered text files: write lines with CR LF ends, read lines, and read
+// whitespace-separated numbers (line breaks count as whitespace).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nuv/platform/export.h"
+
+namespace nuv {
+
+class NUV_API TTextFile {
+ public:
+  TTextFile() = default;
+  TTextFile(const TTextFile&) = delete;
+  TTextFile& operator=(const TTextFile&) = delete;
+  ~TTextFile() { Close(); }
+
+  // Open for writing (create or truncate), reading, or appending; false on failure.
+  bool Rewrite(const std::string& FileName);
+  bool Reset(const std::string& FileName);
+  bool Append(const std::string& FileName);
+  // Flushes and closes; false when a write failed at any time since opening.
+  bool Close();
+  bool IsOpen() const { return FFile != nullptr; }
+
+  // Writing. Once a write has failed every later write returns false.
+  bool Write(std::string_view Text);
+  bool WriteLine(std::string_view Text = {});  // Text, then CR LF
+  bool WriteFailed() const { return FWriteFailed; }
+
+  // Reading. ReadLine returns the next line without its CR LF, LF or CR end; false
+  // at the end of the file. ReadToken skips whitespace (blank, tab, CR, LF, FF, VT)
+  // and returns the next run of other characters (tokens longer than 4096 bytes are
+  // cut, the rest skipped); false when only whitespace is left.
+  bool ReadLine(std::string& Line);
+  bool ReadToken(std::string& Token);
+  // The next token as a number. False when no token is left or when the token is
+  // not a number (the token is consumed either way).
+  bool ReadInteger(int& Value);
+  bool ReadDouble(double& Value);
+  // True when nothing but the end of the file is left (whitespace counts as content).
+  bool Eof();
+
+ private:
+  bool Fill();  // refills the read buffer; false at the end of the file
+  int PeekChar();
+  int GetChar();
+
+  std::FILE* FFile = nullptr;
+  bool FWriting = false;
+  bool FWriteFailed = false;
+  std::vector<char> FBuffer;
+  size_t FPos = 0;
+  size_t FLen = 0;
+};
+
+}  // namespace nuv
