@@ -5,6 +5,7 @@
 
 #include "nuv/platform/Events.h"
 #include "nuv/platform/Exceptions.h"
+#include "nuv/platform/Geometry.h"
 #include "nuv/platform/Random.h"
 #include "nuv/platform/Runtime.h"
 #include "nuv/platform/Streams.h"
