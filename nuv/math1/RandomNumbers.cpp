@@ -86,7 +86,9 @@ double LongRand(int Seed) {
   S.X1 = static_cast<int32_t>((static_cast<int64_t>(S.X1) * 1187) % 1001003);
   S.X2 = static_cast<int32_t>((static_cast<int64_t>(S.X2) * 983) % 990923);
   S.X3 = static_cast<int32_t>((static_cast<int64_t>(S.X3) * 1283) % 1400423);
-  const double R = S.X1 / 1001003.0 + S.X2 / 990923.0 + S.X3 / 1400423.0;
+  // The three quotients are summed in extended precision and the sum stored as a double.
+  const double R = static_cast<double>(static_cast<Extended>(S.X1) / 1001003 + static_cast<Extended>(S.X2) / 990923 +
+                                       static_cast<Extended>(S.X3) / 1400423);
   return R - std::trunc(R);
 }
 

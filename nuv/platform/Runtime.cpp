@@ -1,5 +1,6 @@
 #include "nuv/platform/Runtime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +55,48 @@ Extended DecodeExtended(const uint8_t Bytes[10]) {
     Result = std::ldexp(static_cast<Extended>(Mantissa), Exp);
   }
   return Negative ? -Result : Result;
+}
+
+void EncodeExtendedFromDouble(double Value, uint8_t Bytes[10]) {
+  uint64_t Bits;
+  std::memcpy(&Bits, &Value, 8);
+  const uint64_t Fraction = Bits & 0x000FFFFFFFFFFFFFULL;
+  const int Exp = static_cast<int>((Bits >> 52) & 0x7FF);
+  uint16_t SignExp = (Bits >> 63) != 0 ? 0x8000 : 0;
+  uint64_t Mantissa = 0;
+  if (Exp == 0 || Exp == 0x7FF) {
+    // Zeros, subnormals, infinities and NaNs take the general path.
+    if (Exp == 0 && Fraction == 0) {
+      std::memset(Bytes, 0, 8);
+      Bytes[8] = 0;
+      Bytes[9] = static_cast<uint8_t>(SignExp >> 8);
+      return;
+    }
+    EncodeExtended(static_cast<Extended>(Value), Bytes);
+    return;
+  }
+  SignExp |= static_cast<uint16_t>(Exp - 1023 + 16383);
+  Mantissa = 0x8000000000000000ULL | (Fraction << 11);
+  for (int i = 0; i < 8; ++i) Bytes[i] = static_cast<uint8_t>(Mantissa >> (8 * i));
+  Bytes[8] = static_cast<uint8_t>(SignExp);
+  Bytes[9] = static_cast<uint8_t>(SignExp >> 8);
+}
+
+double DecodeExtendedToDouble(const uint8_t Bytes[10]) {
+  uint64_t Mantissa = 0;
+  for (int i = 0; i < 8; ++i) Mantissa |= static_cast<uint64_t>(Bytes[i]) << (8 * i);
+  const unsigned SignExp = static_cast<unsigned>(Bytes[8]) | (static_cast<unsigned>(Bytes[9]) << 8);
+  const int Biased = static_cast<int>(SignExp & 0x7FFF);
+  // Exact case: a normalised significand of at most 53 bits in the double's normal range.
+  if ((Mantissa >> 63) != 0 && (Mantissa & 0x7FF) == 0 && Biased >= 16383 - 1022 && Biased <= 16383 + 1023) {
+    const uint64_t Bits = (static_cast<uint64_t>(SignExp & 0x8000) << 48) |
+                          (static_cast<uint64_t>(Biased - 16383 + 1023) << 52) |
+                          ((Mantissa >> 11) & 0x000FFFFFFFFFFFFFULL);
+    double Value;
+    std::memcpy(&Value, &Bits, 8);
+    return Value;
+  }
+  return static_cast<double>(DecodeExtended(Bytes));
 }
 
 int64_t Round(Extended X) {
@@ -172,25 +215,33 @@ std::string FormatReal(double Value, int Width, int Precision) {
   } else if (std::isinf(Value)) {
     Text = Value > 0 ? "+Inf" : "-Inf";
   } else if (Precision >= 0) {
+    // std::to_chars with a precision gives the exact decimal expansion, correctly
+    // rounded (the same digits as printf's %.*f), without the locale.
     const int Decimals = Precision > 400 ? 400 : Precision;
-    const int Needed = std::snprintf(nullptr, 0, "%.*f", Decimals, Value);
-    Text.resize(static_cast<size_t>(Needed));
-    std::snprintf(Text.data(), Text.size() + 1, "%.*f", Decimals, Value);
+    char Buffer[330 + 400];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::fixed, Decimals);
+    Text.assign(Buffer, Result.ptr);
   } else {
     int Digits = Width - 9;
     if (Digits < 1) Digits = 1;
     if (Digits > 400) Digits = 400;
-    char Buffer[512];
-    std::snprintf(Buffer, sizeof Buffer, "%.*E", Digits, std::fabs(Value));
-    // Buffer is d.ddddE+xx or d.ddddE+xxx; widen the exponent to four digits.
-    const char* E = std::strchr(Buffer, 'E');
-    const int Exponent = std::atoi(E + 1);
-    Text.reserve(static_cast<size_t>(Digits) + 9);
+    // d.ddddde+xx from to_chars; the exponent is rewritten with four digits.
+    char Buffer[420];
+    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, std::fabs(Value),
+                                      std::chars_format::scientific, Digits);
+    const char* E = std::find(Buffer, Result.ptr, 'e');
+    int Exponent = 0;
+    std::from_chars(E + (E[1] == '+' ? 2 : 1), Result.ptr, Exponent);
+    const int AbsExp = Exponent < 0 ? -Exponent : Exponent;
+    Text.reserve(static_cast<size_t>(E - Buffer) + 8);
     Text += std::signbit(Value) ? '-' : ' ';
     Text.append(Buffer, static_cast<size_t>(E - Buffer));
-    char ExpText[16];
-    std::snprintf(ExpText, sizeof ExpText, "E%c%04d", Exponent < 0 ? '-' : '+', Exponent < 0 ? -Exponent : Exponent);
-    Text += ExpText;
+    Text += 'E';
+    Text += Exponent < 0 ? '-' : '+';
+    Text += static_cast<char>('0' + AbsExp / 1000);
+    Text += static_cast<char>('0' + AbsExp / 100 % 10);
+    Text += static_cast<char>('0' + AbsExp / 10 % 10);
+    Text += static_cast<char>('0' + AbsExp % 10);
   }
   // Padding is capped so that a wild width cannot ask for gigabytes.
   const int Field = Width > kMaxFieldWidth ? kMaxFieldWidth : Width;

@@ -23,6 +23,12 @@ static_assert(std::numeric_limits<Extended>::digits == 64,
 // arithmetically, so the bytes do not depend on the host's long double.
 NUV_API void EncodeExtended(Extended Value, uint8_t Bytes[10]);
 NUV_API Extended DecodeExtended(const uint8_t Bytes[10]);
+// The same codec for double values, by bit arithmetic on the double's fields (fast
+// path of the stream records): EncodeExtendedFromDouble(x) writes the bytes of
+// EncodeExtended(x), DecodeExtendedToDouble gives static_cast<double>(DecodeExtended)
+// (rounded to nearest, halves to even).
+NUV_API void EncodeExtendedFromDouble(double Value, uint8_t Bytes[10]);
+NUV_API double DecodeExtendedToDouble(const uint8_t Bytes[10]);
 
 // Rounds to the nearest integer, halves to even. Values beyond the 64-bit range
 // saturate at its ends; NaN gives 0.

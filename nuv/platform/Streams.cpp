@@ -44,12 +44,17 @@ int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
 }
 
 int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
-  if (Count <= 0) return 0;
+  if (Count <= 0 || Count > std::numeric_limits<int64_t>::max() - FPosition) return 0;
   const int64_t End = FPosition + Count;
   if (End > Size()) {
-    if (static_cast<size_t>(End) > FData.capacity())
-      FData.reserve(std::max(static_cast<size_t>(End), FData.capacity() * 2));
-    FData.resize(static_cast<size_t>(End));
+    // A write far beyond the end that cannot be allocated writes nothing.
+    try {
+      if (static_cast<size_t>(End) > FData.capacity())
+        FData.reserve(std::max(static_cast<size_t>(End), FData.capacity() * 2));
+      FData.resize(static_cast<size_t>(End));
+    } catch (const std::exception&) {
+      return 0;
+    }
   }
   std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
   FPosition = End;
@@ -60,7 +65,11 @@ int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   int64_t Base = 0;
   if (Origin == TSeekOrigin::soCurrent) Base = FPosition;
   if (Origin == TSeekOrigin::soEnd) Base = Size();
-  FPosition = std::max<int64_t>(0, Base + Offset);
+  // Saturating sum: Base is never negative, so only the upper end can overflow.
+  if (Offset > std::numeric_limits<int64_t>::max() - Base)
+    FPosition = std::numeric_limits<int64_t>::max();
+  else
+    FPosition = std::max<int64_t>(0, Base + Offset);
   return FPosition;
 }
 
@@ -115,13 +124,20 @@ TFileStream::~TFileStream() {
   if (FFile != nullptr) std::fclose(FFile);
 }
 
+void TFileStream::SwitchTo(TLastOp Op) {
+  if (FLastOp != TLastOp::None && FLastOp != Op) fseeko(FFile, 0, SEEK_CUR);
+  FLastOp = Op;
+}
+
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
+  SwitchTo(TLastOp::Read);
   return static_cast<int64_t>(std::fread(Buffer, 1, static_cast<size_t>(Count), FFile));
 }
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
+  SwitchTo(TLastOp::Write);
   return static_cast<int64_t>(std::fwrite(Buffer, 1, static_cast<size_t>(Count), FFile));
 }
 

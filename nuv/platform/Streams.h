@@ -95,9 +95,15 @@ class NUV_API TFileStream : public TStream {
   const std::string& FileName() const { return FFileName; }
 
  private:
+  // C streams need a positioning call between a read and a following write (and
+  // vice versa); the last direction is remembered to insert one.
+  enum class TLastOp : uint8_t { None, Read, Write };
+  void SwitchTo(TLastOp Op);
+
   std::FILE* FFile = nullptr;
   std::string FFileName;
   std::vector<char> FBuffer;
+  TLastOp FLastOp = TLastOp::None;
 };
 
 }  // namespace nuv

@@ -80,12 +80,12 @@ int TTextFile::GetChar() {
 
 bool TTextFile::Eof() { return PeekChar() == EOF; }
 
-bool TTextFile::ReadLine(std::string& Line) {
+bool TTextFile::ReadLine(std::string& Line, size_t MaxLength) {
   Line.clear();
   int C = GetChar();
   if (C == EOF) return false;
   while (C != EOF && C != '\n' && C != '\r') {
-    Line += static_cast<char>(C);
+    if (Line.size() < MaxLength) Line += static_cast<char>(C);
     C = GetChar();
   }
   if (C == '\r' && PeekChar() == '\n') GetChar();

@@ -33,10 +33,11 @@ class NUV_API TTextFile {
   bool WriteFailed() const { return FWriteFailed; }
 
   // Reading. ReadLine returns the next line without its CR LF, LF or CR end; false
-  // at the end of the file. ReadToken skips whitespace (blank, tab, CR, LF, FF, VT)
+  // at the end of the file. Characters beyond MaxLength are skipped (the line is
+  // consumed to its end). ReadToken skips whitespace (blank, tab, CR, LF, FF, VT)
   // and returns the next run of other characters (tokens longer than 4096 bytes are
   // cut, the rest skipped); false when only whitespace is left.
-  bool ReadLine(std::string& Line);
+  bool ReadLine(std::string& Line, size_t MaxLength = static_cast<size_t>(-1));
   bool ReadToken(std::string& Token);
   // The next token as a number. False when no token is left or when the token is
   // not a number (the token is consumed either way).

@@ -20,6 +20,8 @@ namespace {
 constexpr int64_t kMinTextBytesPerValue = 2;
 // Zero-filled elements a load may add beyond what its input carries.
 constexpr int64_t kLoadGrowthSlack = 4096;
+// Values encoded or decoded per block of the stream record.
+constexpr size_t kRecordChunk = 4096;
 
 int64_t FileSize(const std::string& FileName) {
   std::FILE* F = std::fopen(FileName.c_str(), "rb");
@@ -115,7 +117,8 @@ void TVector::Clone(const TVector* VecSource) {
   if (VecSource == nullptr) return;
   Resize(VecSource->FNElem);
   if (FOnChange) {
-    for (int k = 1; k <= FNElem; ++k) SetVal(k, VecSource->FVec[static_cast<size_t>(k - 1)]);
+    // GetVal keeps the reads in bounds even if a handler resizes either vector.
+    for (int k = 1; k <= FNElem; ++k) SetVal(k, VecSource->GetVal(k));
   } else {
     std::copy(VecSource->FVec.begin(), VecSource->FVec.end(), FVec.begin());
   }
@@ -171,15 +174,20 @@ void TVector::FillRandomGauss(double Mean, double StdDev) {
 
 void TVector::SaveRecord(TStream& OutStream, int LowElem, int HighElem) const {
   MakeValidElemRange(LowElem, HighElem);
-  // The record is encoded in memory first and written in one piece.
-  const size_t Count = static_cast<size_t>(HighElem - LowElem + 3);
-  std::vector<uint8_t> Bytes(Count * 10);
-  uint8_t* P = Bytes.data();
-  EncodeExtended(LowElem, P);
-  EncodeExtended(HighElem, P + 10);
-  P += 20;
-  for (int k = LowElem; k <= HighElem; ++k, P += 10) EncodeExtended(FVec[static_cast<size_t>(k - 1)], P);
-  OutStream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  // Encoded in chunks of kRecordChunk values, each written in one piece.
+  uint8_t Bytes[kRecordChunk * 10];
+  EncodeExtended(LowElem, Bytes);
+  EncodeExtended(HighElem, Bytes + 10);
+  size_t Used = 2;
+  for (int k = LowElem; k <= HighElem; ++k) {
+    EncodeExtendedFromDouble(FVec[static_cast<size_t>(k - 1)], Bytes + Used * 10);
+    if (++Used == kRecordChunk) {
+      // A stream that cannot take a block (disk full) ends the writing silently.
+      if (OutStream.Write(Bytes, static_cast<int64_t>(Used * 10)) != static_cast<int64_t>(Used * 10)) return;
+      Used = 0;
+    }
+  }
+  if (Used > 0) OutStream.Write(Bytes, static_cast<int64_t>(Used * 10));
 }
 
 void TVector::SaveToStream(TMemoryStream*& OutStream, int LowElem, int HighElem) const {
@@ -192,7 +200,7 @@ void TVector::SaveToStream(TFileStream* OutStream, int LowElem, int HighElem) co
 }
 
 bool TVector::PlausibleLoadSize(int64_t NewSize, int64_t NValues) const {
-  return NewSize <= FNElem || NewSize <= FNElem + 2 * NValues + kLoadGrowthSlack;
+  return NewSize <= FNElem + 2 * NValues + kLoadGrowthSlack;
 }
 
 bool TVector::LoadRecord(TStream* InStream, bool AdjustVectorSize) {
@@ -204,21 +212,24 @@ bool TVector::LoadRecord(TStream* InStream, bool AdjustVectorSize) {
   if (End) return false;
 
   const int64_t NValues = LowElem <= HighElem ? static_cast<int64_t>(HighElem) - LowElem + 1 : 0;
-  const int64_t NAvailable = std::min(NValues, InStream->Remaining() / 10);
-  // A header claiming more values than the stream holds never resizes the vector.
-  if (AdjustVectorSize && HighElem > 0 && NAvailable == NValues && PlausibleLoadSize(HighElem, NValues))
+  const int64_t NAvailable = std::min(NValues, std::max<int64_t>(0, InStream->Remaining() / 10));
+  // Shrinking follows the record; growing only when the stream holds the values the
+  // record announces, and by a bounded amount.
+  if (AdjustVectorSize && HighElem > 0 &&
+      (HighElem <= FNElem || (NAvailable == NValues && PlausibleLoadSize(HighElem, NValues))))
     Resize(HighElem);
   if (HighElem > FNElem) {
     Changed();
     return false;
   }
-  if (NAvailable > 0) {
-    std::vector<uint8_t> Bytes(static_cast<size_t>(NAvailable) * 10);
-    InStream->Read(Bytes.data(), static_cast<int64_t>(Bytes.size()));
-    for (int64_t i = 0; i < NAvailable; ++i) {
-      const int64_t k = LowElem + i;
+  uint8_t Bytes[kRecordChunk * 10];
+  for (int64_t Done = 0; Done < NAvailable;) {
+    const int64_t Chunk = std::min<int64_t>(NAvailable - Done, kRecordChunk);
+    const int64_t Got = InStream->Read(Bytes, Chunk * 10) / 10;
+    for (int64_t i = 0; i < Got; ++i) {
+      const int64_t k = LowElem + Done + i;
       if (k < 1) continue;
-      const double Value = static_cast<double>(DecodeExtended(&Bytes[static_cast<size_t>(i) * 10]));
+      const double Value = DecodeExtendedToDouble(Bytes + i * 10);
       if (FOnChange) {
         SetVal(static_cast<int>(k), Value);
       } else {
@@ -226,8 +237,11 @@ bool TVector::LoadRecord(TStream* InStream, bool AdjustVectorSize) {
         FIsEmpty = false;
       }
     }
+    if (Got < Chunk) break;
+    Done += Chunk;
   }
-  // A record cut short: what was there is stored, the rest of the stream is consumed.
+  // A record cut short: what was there is stored, the rest of the stream is consumed
+  // (every further read of the record would fail at the end of the stream).
   const bool Result = NAvailable == NValues;
   if (!Result) InStream->Seek(0, TSeekOrigin::soEnd);
   Changed();
@@ -272,7 +286,9 @@ bool TVector::LoadFromFile(const std::string& FileName, bool AdjustVectorSize) {
       FirstElem <= LastElem ? static_cast<int64_t>(LastElem) - std::max(FirstElem, 1) + 1 : 0;
   // A header claiming more values than the file can hold never resizes the vector.
   const bool InputHoldsValues = NValues <= 0 || FileSize(FileName) >= kMinTextBytesPerValue * NValues - 1;
-  if (AdjustVectorSize && InputHoldsValues && PlausibleLoadSize(LastElem, NValues)) Resize(LastElem);
+  if (AdjustVectorSize && LastElem > 0 &&
+      (LastElem <= FNElem || (InputHoldsValues && PlausibleLoadSize(LastElem, NValues))))
+    Resize(LastElem);
   bool Result = false;
   if (LastElem <= FNElem) {
     Result = true;
@@ -294,8 +310,7 @@ bool TVector::LoadFromFile(const std::string& FileName, bool AdjustVectorSize, b
   int Count = 0;
   std::string Line;
   while (F.ReadLine(Line)) {
-    if (std::any_of(Line.begin(), Line.end(), [](char C) { return C >= '0' && C <= '9'; }) && Count < INT32_MAX)
-      ++Count;
+    if (StringContains(Line, "//dig") && Count < INT32_MAX) ++Count;
   }
   if (AdjustVectorSize && Count > 0) Resize(Count);
   F.Close();

@@ -10,9 +10,11 @@
 // line, fixed-point with Precision decimals (0..20), or scientific in a 13-character
 // (Precision -1) or 26-character (Precision -2) field such as " 1.5000E+0000".
 //
-// Hostile input: a record or file header whose elements the input cannot hold is
-// refused (false) before anything is allocated; a load grows the vector to at most
-// N + 2 * (values the input carries) + 4096 elements.
+// Hostile input: with AdjustVectorSize a load resizes to a smaller size as the header
+// says, but grows the vector only when the input holds the values its header
+// announces, and then to at most N + 2 * (values announced) + 4096 elements. A header
+// refused this way leaves the size unchanged, so the load then reports false (the
+// HighElem > N rule) before anything is allocated or read.
 #pragma once
 
 #include <cstdint>
@@ -100,18 +102,38 @@ class NUV_API TVector : public TComponent {
 
   // ---- stream record ----
   // Writes the record of LowElem..HighElem ((0, 0) = all) at the stream's position;
-  // creates a memory stream (owned by the caller) when OutStream is null.
+  // creates a memory stream (owned by the caller) when OutStream is null. Raises
+  // nothing: a stream that stops taking bytes ends the writing silently.
   void SaveToStream(TMemoryStream*& OutStream, int LowElem, int HighElem) const;
   // Same for an existing file stream (nothing when null).
   void SaveToStream(TFileStream* OutStream, int LowElem, int HighElem) const;
+  // Reads one record at the stream's position: LowElem and HighElem (rounded, halves to
+  // even); false without any event when the stream ends within them. With
+  // AdjustVectorSize the vector is resized to HighElem (see Hostile input above).
+  // HighElem > N: false, nothing read, OnChange. Otherwise every value is stored
+  // through SetElem (positions below 1 skipped); a record cut short stores what is
+  // there, consumes the stream and gives false. OnChange fires at the end.
   bool LoadFromStream(TMemoryStream* InStream, bool AdjustVectorSize);
   bool LoadFromStream(TFileStream* InStream, bool AdjustVectorSize);
 
   // ---- text file ----
+  // Writes FirstElem..LastElem (exchanged when reversed, then FirstElem < 1 -> 1 and
+  // LastElem > N -> N; no (0, 0) rule) as a vector text file. Precision below -2 is
+  // taken as 2, above 20 as 20. False only when the file cannot be created; a write
+  // error later ends the writing silently (still true).
   bool StoreOnFile(int FirstElem, int LastElem, int Precision, const std::string& FileName) const;
+  // Reads a vector text file: false when it cannot be opened or its header is not two
+  // integers. With AdjustVectorSize the vector is resized to LastElem. LastElem > N:
+  // false, nothing read. Otherwise true; values FirstElem..LastElem are stored through
+  // SetElem (positions outside 1..N skipped); a token that is not a number leaves its
+  // element unchanged, and elements beyond the end of the file stay unchanged.
+  // OnChange fires at the end unless the file or its header could not be read.
   bool LoadFromFile(const std::string& FileName, bool AdjustVectorSize);
-  // AutoDetect: a headerless file of numbers; the count of non-empty lines holding a
-  // decimal digit gives the number of values.
+  // AutoDetect false: the two-argument form. AutoDetect true: a headerless file of
+  // numbers; the number of lines containing a decimal digit (StringContains "//dig")
+  // is the number of values, the vector is resized to it with AdjustVectorSize (not
+  // for 0), and elements 1..N take the numbers in order. True unless the file cannot
+  // be opened; OnChange fires at the end.
   bool LoadFromFile(const std::string& FileName, bool AdjustVectorSize, bool AutoDetect);
 
   // Raw storage of the N elements, for the library's bulk operations; writes through
@@ -126,7 +148,7 @@ class NUV_API TVector : public TComponent {
   void SetVal(int Index, double Value);
   bool LoadRecord(TStream* InStream, bool AdjustVectorSize);
   void SaveRecord(TStream& OutStream, int LowElem, int HighElem) const;
-  // Whether a load may resize to NewSize when its input carries NValues values.
+  // Whether a load may grow the vector to NewSize for an input of NValues values.
   bool PlausibleLoadSize(int64_t NewSize, int64_t NValues) const;
 
   int FNElem = 1;
