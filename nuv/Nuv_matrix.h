@@ -3,3 +3,5 @@
 #pragma once
 
 #include "nuv/Nuv_vector.h"
+#include "nuv/matrix/MatXml.h"
+#include "nuv/matrix/TMatrix.h"

@@ -1,0 +1,313 @@
+#include "nuv/matrix/TMatrix.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "nuv/base/Crc32.h"
+#include "nuv/math1/RandomNumbers.h"
+#include "nuv/platform/Random.h"
+
+namespace nuv {
+
+namespace {
+
+// Cells of the store of an Nc x Nr matrix: max(Nc, 1) * max(Nr, 1).
+size_t StoreCells(int Nc, int Nr) {
+  return static_cast<size_t>(std::max(Nc, 1)) * static_cast<size_t>(std::max(Nr, 1));
+}
+
+}  // namespace
+
+TMatrix::TMatrix(TComponent* AOwner) : TComponent(AOwner) { Mat = NewStore(1, 1); }
+
+TMatrix::~TMatrix() = default;
+
+std::vector<double> TMatrix::NewStore(int Nc, int Nr) const {
+  try {
+    return std::vector<double>(StoreCells(Nc, Nr), 0.0);
+  } catch (const std::bad_alloc&) {
+    throw ENUVMatrixError(ComponentMessage(this, "not enough memory on heap"));
+  } catch (const std::length_error&) {
+    throw ENUVMatrixError(ComponentMessage(this, "not enough memory on heap"));
+  }
+}
+
+void TMatrix::TakeStore(int Nc, int Nr, std::vector<double>&& Store) {
+  Mat = std::move(Store);
+  FNCol = Nc;
+  FNRow = Nr;
+}
+
+// ---- life cycle ----
+
+void TMatrix::Assign(const TPersistent* Source) {
+  const auto* Src = dynamic_cast<const TMatrix*>(Source);
+  if (Src == nullptr) {
+    TComponent::Assign(Source);
+    return;
+  }
+  if (Src == this) return;
+  std::vector<double> Store = NewStore(Src->FNCol, Src->FNRow);
+  std::copy(Src->Mat.begin(), Src->Mat.end(), Store.begin());
+  TakeStore(Src->FNCol, Src->FNRow, std::move(Store));
+  FDataID = Src->FDataID;
+  FPrecis[0] = Src->FPrecis[0];
+  FPrecis[1] = Src->FPrecis[1];
+  FOnChange = Src->FOnChange;
+  FOnSortExchange = Src->FOnSortExchange;
+  FOnCalcDist = Src->FOnCalcDist;
+}
+
+void TMatrix::AssignTo(TPersistent* Dest) const {
+  if (auto* D = dynamic_cast<TMatrix*>(Dest)) {
+    D->Assign(this);
+    return;
+  }
+  TComponent::AssignTo(Dest);
+}
+
+void TMatrix::Clone(const TMatrix* MatSource) {
+  if (MatSource == nullptr) return;
+  Resize(MatSource->FNCol, MatSource->FNRow);
+  if (FOnChange) {
+    for (int c = 1; c <= FNCol; ++c)
+      for (int r = 1; r <= FNRow; ++r) SetVal(c, r, MatSource->GetVal(c, r));
+  } else if (MatSource != this) {
+    std::copy(MatSource->Mat.begin(), MatSource->Mat.begin() + static_cast<std::ptrdiff_t>(NElem()), Mat.begin());
+  }
+  Changed();
+}
+
+// ---- size ----
+
+void TMatrix::SetNrOfColumns(int Value) { Resize(std::max(Value, 0), FNRow); }
+
+void TMatrix::SetNrOfRows(int Value) { Resize(FNCol, std::max(Value, 0)); }
+
+bool TMatrix::Resize(int Nc, int Nr) {
+  Nc = std::max(Nc, 0);
+  Nr = std::max(Nr, 0);
+  if (Nc == FNCol && Nr == FNRow) return true;
+  std::vector<double> Store = NewStore(Nc, Nr);
+  const int KeepC = std::min(Nc, FNCol);
+  const int KeepR = std::min(Nr, FNRow);
+  for (int c = 0; c < KeepC; ++c) {
+    const double* From = Mat.data() + static_cast<size_t>(c) * static_cast<size_t>(FNRow);
+    std::copy(From, From + KeepR, Store.data() + static_cast<size_t>(c) * static_cast<size_t>(Nr));
+  }
+  TakeStore(Nc, Nr, std::move(Store));
+  Changed();
+  return true;
+}
+
+bool TMatrix::ResizeAndClear(int Nc, int Nr) {
+  const bool Result = Resize(Nc, Nr);
+  if (Result) Fill(0.0);
+  return Result;
+}
+
+// ---- elements ----
+
+void TMatrix::SetVal(int Nc, int Nr, double Value) {
+  if (Nc < 1 || Nc > FNCol || Nr < 1 || Nr > FNRow) return;
+  Mat[static_cast<size_t>(Nc - 1) * static_cast<size_t>(FNRow) + static_cast<size_t>(Nr - 1)] = Value;
+  Changed();
+}
+
+void TMatrix::SetFPrecis(int ix, int Value) { FPrecis[ix <= 1 ? 0 : 1] = std::clamp(Value, -1, 25); }
+
+// ---- events ----
+
+void TMatrix::Changed() {
+  if (FOnChange) FOnChange(this);
+}
+
+void TMatrix::SortExchange(uint8_t ExchgWhat, int Index1, int Index2, int RangeLow, int RangeHigh) {
+  if (FOnSortExchange) FOnSortExchange(this, ExchgWhat, Index1, Index2, RangeLow, RangeHigh);
+}
+
+// ---- ranges ----
+
+namespace {
+
+void MakeValidRange(int Extent, int& Low, int& High) {
+  if (Extent <= 0) {
+    Low = 1;
+    High = 0;
+    return;
+  }
+  if (Low == 0 && High == 0) {
+    Low = 1;
+    High = Extent;
+    return;
+  }
+  if (Low <= 0) Low = 1;
+  if (Low > Extent) Low = Extent;
+  if (High <= 0) High = 1;
+  if (High > Extent) High = Extent;
+  if (High < Low) std::swap(Low, High);
+}
+
+}  // namespace
+
+void TMatrix::MakeValidColRange(int& LowCol, int& HighCol) const { MakeValidRange(FNCol, LowCol, HighCol); }
+
+void TMatrix::MakeValidRowRange(int& LowRow, int& HighRow) const { MakeValidRange(FNRow, LowRow, HighRow); }
+
+// ---- filling ----
+
+void TMatrix::Fill(double value) {
+  std::fill(Mat.begin(), Mat.begin() + static_cast<std::ptrdiff_t>(NElem()), value);
+  Changed();
+}
+
+void TMatrix::FillDiag(double value) {
+  const int N = std::min(FNCol, FNRow);
+  for (int i = 0; i < N; ++i) Mat[static_cast<size_t>(i) * static_cast<size_t>(FNRow) + static_cast<size_t>(i)] = value;
+  Changed();
+}
+
+void TMatrix::FillRandomUniform(double RangeLow, double RangeHigh) {
+  const size_t N = NElem();
+  for (size_t k = 0; k < N; ++k) Mat[k] = RangeLow + Random() * (RangeHigh - RangeLow);
+  Changed();
+}
+
+void TMatrix::FillRandomGauss(double Mean, double StdDev) {
+  const size_t N = NElem();
+  for (size_t k = 0; k < N; ++k) Mat[k] = GRandom() * StdDev + Mean;
+  Changed();
+}
+
+// ---- copying out ----
+
+void TMatrix::CopyRowToVec(TVector* DestVec, int Row, int FirstCol, int LastCol) const {
+  if (DestVec == nullptr) return;
+  MakeValidColRange(FirstCol, LastCol);
+  Row = std::min(std::max(Row, 1), FNRow);
+  const int Count = std::min(LastCol - FirstCol + 1, DestVec->NrOfElem());
+  DestVec->Fill(0.0);
+  for (int k = 1; k <= Count; ++k) DestVec->SetElem(k, GetVal(FirstCol + k - 1, Row));
+}
+
+void TMatrix::CopyColToVec(TVector* DestVec, int Col, int FirstRow, int LastRow) const {
+  if (DestVec == nullptr) return;
+  MakeValidRowRange(FirstRow, LastRow);
+  Col = std::min(std::max(Col, 1), FNCol);
+  const int Count = std::min(LastRow - FirstRow + 1, DestVec->NrOfElem());
+  DestVec->Fill(0.0);
+  for (int k = 1; k <= Count; ++k) DestVec->SetElem(k, GetVal(Col, FirstRow + k - 1));
+}
+
+// ---- copying in ----
+
+namespace {
+
+// An index computed in 64 bits, as a 32-bit index when it can be one (else 0, which
+// every setter drops).
+int TargetIndex(int64_t Index) { return (Index >= 1 && Index <= INT32_MAX) ? static_cast<int>(Index) : 0; }
+
+}  // namespace
+
+void TMatrix::CopyFrom(const TMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi,
+                       int SourceRowHi, int DestCol, int DestRow) {
+  if (MatSource == nullptr) return;
+  const int SC = MatSource->FNCol;
+  const int SR = MatSource->FNRow;
+  if (SC > 0 && SR > 0) {
+    int CLo = std::clamp(SourceColLo, 1, SC);
+    int CHi = std::clamp(SourceColHi, 1, SC);
+    int RLo = std::clamp(SourceRowLo, 1, SR);
+    int RHi = std::clamp(SourceRowHi, 1, SR);
+    if (CLo > CHi) std::swap(CLo, CHi);
+    if (RLo > RHi) std::swap(RLo, RHi);
+    const int NR = RHi - RLo + 1;
+    // A snapshot of the block, so that copying a matrix into itself reads old values.
+    std::vector<double> Block(static_cast<size_t>(CHi - CLo + 1) * static_cast<size_t>(NR));
+    for (int c = CLo; c <= CHi; ++c) {
+      const double* From = MatSource->Mat.data() + static_cast<size_t>(c - 1) * static_cast<size_t>(SR) +
+                           static_cast<size_t>(RLo - 1);
+      std::copy(From, From + NR, Block.data() + static_cast<size_t>(c - CLo) * static_cast<size_t>(NR));
+    }
+    for (int c = CLo; c <= CHi; ++c) {
+      const int Dc = TargetIndex(static_cast<int64_t>(DestCol) + (c - CLo));
+      for (int r = RLo; r <= RHi; ++r) {
+        const int Dr = TargetIndex(static_cast<int64_t>(DestRow) + (r - RLo));
+        SetVal(Dc, Dr, Block[static_cast<size_t>(c - CLo) * static_cast<size_t>(NR) + static_cast<size_t>(r - RLo)]);
+      }
+    }
+  }
+  Changed();
+}
+
+void TMatrix::CopyFromVec(TDims Dim, const TVector* VecSource, int Source1stElem, int SourceLastElem, int DestCol,
+                          int DestRow) {
+  if (VecSource == nullptr) return;
+  VecSource->MakeValidElemRange(Source1stElem, SourceLastElem);
+  if (Dim == TDims::dimColumns) {
+    for (int e = Source1stElem; e <= SourceLastElem; ++e)
+      SetVal(TargetIndex(static_cast<int64_t>(DestCol) + (e - Source1stElem)), DestRow, VecSource->Elem(e));
+  } else if (Dim == TDims::dimRows) {
+    for (int e = Source1stElem; e <= SourceLastElem; ++e)
+      SetVal(DestCol, TargetIndex(static_cast<int64_t>(DestRow) + (e - Source1stElem)), VecSource->Elem(e));
+  }
+  Changed();
+}
+
+void TMatrix::CopyFromVec(const TVector* VecSource, int Source1stElem, int SourceLastElem, int DestCol,
+                          int DestRow) {
+  CopyFromVec(TDims::dimRows, VecSource, Source1stElem, SourceLastElem, DestCol, DestRow);
+}
+
+// ---- rearranging ----
+
+void TMatrix::ExchangeColumns(int c1, int c2) {
+  if (c1 < 1 || c1 > FNCol || c2 < 1 || c2 > FNCol) return;
+  if (c1 != c2) {
+    double* A = Mat.data() + static_cast<size_t>(c1 - 1) * static_cast<size_t>(FNRow);
+    double* B = Mat.data() + static_cast<size_t>(c2 - 1) * static_cast<size_t>(FNRow);
+    std::swap_ranges(A, A + FNRow, B);
+  }
+  Changed();
+}
+
+void TMatrix::ExchangeRows(int r1, int r2) {
+  if (r1 < 1 || r1 > FNRow || r2 < 1 || r2 > FNRow) return;
+  if (r1 != r2) {
+    const size_t NR = static_cast<size_t>(FNRow);
+    double* A = Mat.data() + (r1 - 1);
+    double* B = Mat.data() + (r2 - 1);
+    for (int c = 0; c < FNCol; ++c, A += NR, B += NR) std::swap(*A, *B);
+  }
+  Changed();
+}
+
+void TMatrix::MirrorColumns() {
+  const size_t NR = static_cast<size_t>(FNRow);
+  for (int i = 1, j = FNCol; i < j; ++i, --j) {
+    double* A = Mat.data() + static_cast<size_t>(i - 1) * NR;
+    std::swap_ranges(A, A + NR, Mat.data() + static_cast<size_t>(j - 1) * NR);
+  }
+  Changed();
+}
+
+void TMatrix::MirrorRows() {
+  const size_t NR = static_cast<size_t>(FNRow);
+  for (int c = 0; c < FNCol; ++c) {
+    double* A = Mat.data() + static_cast<size_t>(c) * NR;
+    std::reverse(A, A + NR);
+  }
+  Changed();
+}
+
+// ---- check sum ----
+
+std::string TMatrix::CRCofData() const {
+  uint32_t Lanes[8];
+  std::fill(Lanes, Lanes + 8, 0xFFFFFFFFu);
+  FeedCRC32Lanes(Mat.data(), NElem(), sizeof(double), Lanes);
+  return CRC32LanesToString(Lanes, 8);
+}
+
+}  // namespace nuv

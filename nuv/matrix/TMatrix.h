@@ -1,0 +1,302 @@
+// File: nuv/matrix/TMatrix.h
+// TMatrix: the library's dense, resizable matrix of doubles, addressed (column, row),
+// both 1-based, with change, sort-exchange and distance events, check sum, copies to
+// and from vectors, and the data file, stream record, binary file and interchange
+// text formats described below.
+//
+// Storage: one flat column-major block, element (c, r) at (c - 1) * NrOfRows + (r - 1)
+// (Data()). The block always holds max(NrOfColumns, 1) * max(NrOfRows, 1) cells; a
+// matrix of 0 columns or 0 rows reports that size and keeps one zero column (row) of
+// store. Cells outside the extents are always 0.0.
+//
+// Text data file (StoreOnFile / LoadFromFile; CR LF line ends):
+//   line 1: "NrOfColumns NrOfRows LoC LoR HiC HiR": the matrix size and the stored block
+//   line 2: DataID, with '%' and the bytes below 32 written as %XX (two hex digits)
+//   then one line per row LoR..HiR: the values of columns LoC..HiC separated by one
+//   blank, each the shortest text that reads back as the same double.
+//   An empty block (0 columns or 0 rows) is written as LoC = LoR = 1, HiC = HiR = 0.
+// AutoDetect reads a plain table instead: every non-blank line is a row of
+// whitespace-separated numbers, all rows with the same count; it gives the size.
+//
+// Stream record (little-endian, no magic; records may follow each other): six
+// 10-byte x87 extended integers NrOfColumns, NrOfRows, LoC, LoR, HiC, HiR; the DataID
+// length as a 32-bit integer and its bytes; then the block's values column by column
+// (rows fastest), each a 10-byte x87 extended number.
+//
+// Binary file (SaveBinary / LoadBinary / ReadBinaryHeader): the block file of the
+// module's 4-D arrays for one layer and one time slot, so that the two exchange files.
+// 4096-byte blocks; block 0 is the header: columns (int32 at 0), rows (int32 at 4),
+// layers = 1 (int32 at 8), time slots = 1 (int32 at 12), DataID length L (byte at 16,
+// the identifier is cut to 255 bytes), DataID (bytes 17..271), zeros up to 4095.
+// Blocks 1, 2, ... hold the values as little-endian doubles, 512 per block, row by
+// row (columns fastest); the last block is padded with zeros; at least one data block.
+//
+// Interchange text: see nuv/matrix/MatXml.h; values are written with Precision.
+//
+// Precision[1] and Precision[2] (defaults 15 and -1, each limited to -1..25) select
+// the value text of the interchange format: Precision[2] >= 0 writes fixed-point with
+// that many decimals; Precision[2] = -1 writes Precision[1] significant digits, and
+// Precision[1] <= 0 the shortest text that reads back exactly (as 17 or more digits
+// also do). The data file always writes values exactly.
+//
+// Readers treat their input as hostile: a header that claims more values than the
+// input holds, a missing tag, a bad number or a truncated input makes them return
+// false with the matrix unchanged; nothing is allocated before the input is known
+// to hold the data, and a load grows the matrix to at most
+// max(present cells, 2 * values in the input + 1048576) cells.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nuv/base/Types.h"
+#include "nuv/matrix/MatXml.h"
+#include "nuv/platform/Streams.h"
+#include "nuv/platform/TObject.h"
+#include "nuv/platform/TextFile.h"
+#include "nuv/vector/TVector.h"
+
+namespace nuv {
+
+class TMatrix;
+
+// The exception class of the matrix module.
+class NUV_API ENUVMatrixError : public ENUVError {
+ public:
+  using ENUVError::ENUVError;
+};
+
+// User-defined distance between the objects (rows) Row1 and Row2; the handler sets
+// Distance (it arrives as 0.0).
+using TOnCalcDistanceEvent = std::function<void(TObject* Sender, int Row1, int Row2, double& Distance)>;
+
+class NUV_API TMatrix : public TComponent {
+ public:
+  // 1 column, 1 row, the cell 0.0, DataID empty, Precision (15, -1). Allocation
+  // failure: ENUVMatrixError "Component "Name": not enough memory on heap".
+  explicit TMatrix(TComponent* AOwner = nullptr);
+  ~TMatrix() override;
+  std::string ClassName() const override { return "TMatrix"; }
+
+  // From a TMatrix: size, DataID, every element, both Precision values and the
+  // OnChange, OnSortExchange and OnCalcDistance handlers (shared); no OnChange, Name
+  // and owner stay. Any other source: the platform's refusal (EConvertError).
+  void Assign(const TPersistent* Source) override;
+  // Resizes to the source's size and copies every element through SetElem (one
+  // OnChange each), then OnChange once more. Values only. Null source: nothing.
+  void Clone(const TMatrix* MatSource);
+
+  // ---- size ----
+  int NrOfColumns() const { return FNCol; }
+  int NrOfRows() const { return FNRow; }
+  // A negative value counts as 0; Resize(value, NrOfRows) (resp. (NrOfColumns, value)).
+  void SetNrOfColumns(int Value);
+  void SetNrOfRows(int Value);
+  // Nc columns, Nr rows (negative counts as 0). The present size returns true at once,
+  // without an event. Otherwise the values in the overlap of the old and new extents
+  // stay at their (column, row), new cells are 0.0, OnChange is raised; true. A failed
+  // allocation raises ENUVMatrixError "Component "Name": not enough memory on heap"
+  // and leaves the matrix as it was.
+  bool Resize(int Nc, int Nr);
+  // Resize, then Fill(0.0) when Resize returned true.
+  bool ResizeAndClear(int Nc, int Nr);
+
+  // ---- elements (reads outside 1..NrOfColumns / 1..NrOfRows give 0.0, writes there
+  // are dropped without an event; a write inside raises OnChange) ----
+  double Elem(int Nc, int Nr) const { return GetVal(Nc, Nr); }
+  void SetElem(int Nc, int Nr, double Value) { SetVal(Nc, Nr, Value); }
+
+  // Index <= 1 addresses the first value, any other index the second; a stored value
+  // is limited to -1..25.
+  int Precision(int ix) const { return GetFPrecis(ix); }
+  void SetPrecision(int ix, int Value) { SetFPrecis(ix, Value); }
+
+  const std::string& DataID() const { return FDataID; }
+  void SetDataID(const std::string& Value) { FDataID = Value; }
+
+  // ---- events ----
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
+  const TSortExchgEvent& OnSortExchange() const { return FOnSortExchange; }
+  void SetOnSortExchange(TSortExchgEvent Handler) { FOnSortExchange = std::move(Handler); }
+  const TOnCalcDistanceEvent& OnCalcDistance() const { return FOnCalcDist; }
+  void SetOnCalcDistance(TOnCalcDistanceEvent Handler) { FOnCalcDist = std::move(Handler); }
+  // Calls OnChange(this) when a handler is assigned.
+  void Changed();
+  // Calls OnSortExchange(this, ExchgWhat, Index1, Index2, RangeLow, RangeHigh) when
+  // assigned (1: two columns were exchanged, 2: two rows).
+  void SortExchange(uint8_t ExchgWhat, int Index1, int Index2, int RangeLow, int RangeHigh);
+
+  // ---- ranges (1-based, inclusive) ----
+  // (0, 0) gives the whole extent; otherwise, in this order: low <= 0 becomes 1, low
+  // above the extent the extent, high <= 0 becomes 1, high above the extent the
+  // extent, and a reversed pair is exchanged. With an extent of 0 the result is
+  // always the empty range (1, 0), so that a loop from low to high does nothing.
+  void MakeValidColRange(int& LowCol, int& HighCol) const;
+  void MakeValidRowRange(int& LowRow, int& HighRow) const;
+
+  // ---- filling (OnChange once at the end) ----
+  void Fill(double value);
+  // Elements (i, i), i = 1..min(NrOfColumns, NrOfRows); the others stay.
+  void FillDiag(double value);
+  // Each element RangeLow + u * (RangeHigh - RangeLow), u from Random() in [0, 1),
+  // column by column (rows fastest).
+  void FillRandomUniform(double RangeLow, double RangeHigh);
+  // Each element g * StdDev + Mean, g from GRandom(), column by column.
+  void FillRandomGauss(double Mean, double StdDev);
+
+  // ---- copying out to vectors (no matrix event; the vector is never resized) ----
+  // Columns FirstCol..LastCol (through MakeValidColRange) of Row (limited to
+  // 1..NrOfRows) into DestVec: the vector is filled with 0.0, then element k receives
+  // column FirstCol + k - 1 through its SetElem, the range cut to the vector's length.
+  // Null vector: nothing.
+  void CopyRowToVec(TVector* DestVec, int Row, int FirstCol, int LastCol) const;
+  // The same along column Col (limited to 1..NrOfColumns), rows FirstRow..LastRow.
+  void CopyColToVec(TVector* DestVec, int Col, int FirstRow, int LastRow) const;
+
+  // ---- copying in (through SetElem: targets outside are dropped, each stored element
+  // raises OnChange; one final OnChange; this matrix is not resized) ----
+  // The source block's bounds are each limited to 1..the source's extent (no (0, 0)
+  // rule) and put in order; source (c, r) goes to (DestCol + c - SourceColLo,
+  // DestRow + r - SourceRowLo). A source of 0 columns or rows copies nothing. Copying a
+  // matrix into itself reads the values as they were before the copy. Null: nothing.
+  void CopyFrom(const TMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
+                int DestCol, int DestRow);
+  // Elements Source1stElem..SourceLastElem of the vector (through its
+  // MakeValidElemRange) along row DestRow from column DestCol (dimColumns) or down
+  // column DestCol from row DestRow (dimRows); any other Dim copies nothing (but still
+  // raises the final OnChange). Null vector: nothing.
+  void CopyFromVec(TDims Dim, const TVector* VecSource, int Source1stElem, int SourceLastElem, int DestCol,
+                   int DestRow);
+  // dimRows: into a column.
+  void CopyFromVec(const TVector* VecSource, int Source1stElem, int SourceLastElem, int DestCol, int DestRow);
+
+  // ---- rearranging (OnChange once; no OnSortExchange) ----
+  // Exchange two whole columns (rows). An index outside 1..extent does nothing at all.
+  void ExchangeColumns(int c1, int c2);
+  void ExchangeRows(int r1, int r2);
+  // Column i <-> column NrOfColumns + 1 - i while i is below its partner (rows alike).
+  void MirrorColumns();
+  void MirrorRows();
+
+  // ---- check sum ----
+  // 64 hex digits: eight CRC-32 registers, register k fed byte k (memory order, least
+  // significant first) of every element, columns outer, rows inner. 0 columns or 0
+  // rows: 64 zeros.
+  std::string CRCofData() const;
+
+  // ---- interchange text (MatXml.h) ----
+  // Reads the first matrix whose dataid equals DataID (any when DataID is empty) from
+  // the stream's position; on success the matrix takes its size, values and
+  // identifier, OnChange is raised, the stream stands after the closing tag, true.
+  // On failure false, the matrix unchanged. Null stream: false.
+  bool ReadFromXMLStream(TStream* InStream, const std::string& DataID);
+  // The same from an open text file (read line by line; the line holding the closing
+  // tag is consumed).
+  bool ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID);
+  // Opens FName and reads as ReadFromXMLStream; false when it cannot be read.
+  bool LoadFromXMLFile(const std::string& FName, const std::string& DataID);
+  // Writes the matrix with identifier DataID (this matrix's DataID when the argument
+  // is empty) at the stream's position; CreateHeader adds the XML declaration.
+  // Null stream: nothing.
+  void WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const;
+  // The same into an open text file; false when a write failed.
+  bool WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const;
+  // Creates FName with the XML declaration and the matrix; false when it failed.
+  bool SaveAsXMLFile(const std::string& FName, const std::string& DataID) const;
+
+  // ---- text data file ----
+  // Writes the block LoC..HiC x LoR..HiR (through MakeValidColRange/MakeValidRowRange)
+  // with the matrix size and DataID; true when the file was written.
+  bool StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const;
+  // Reads what StoreOnFile wrote. AdjustMatrixSize: the matrix takes the stored size
+  // first (the block then lands at its stored place); otherwise the block must fit
+  // into the present size (else false). DataID is taken from the file. True when
+  // the block was read; OnChange once.
+  bool LoadFromFile(const std::string& FileName, bool AdjustMatrixSize);
+  // AutoDetect: a plain whitespace-separated table (see above). AdjustMatrixSize: the
+  // matrix takes the table's shape; otherwise table cell (c, r) goes to (c, r) where
+  // it fits and the rest is dropped. DataID is left alone. False when the file is
+  // missing, holds no number, a token is not a number or the rows differ in length.
+  bool LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, bool AutoDetect);
+
+  // ---- stream record ----
+  // Writes the record of the block LoC..HiC x LoR..HiR (through the MakeValid
+  // operations) at the stream's position; creates a memory stream (owned by the
+  // caller) when OutStream is null.
+  void SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const;
+  // The same for an open file stream (nothing when null).
+  void SaveToStream(TFileStream* OutStream, int LoC, int LoR, int HiC, int HiR) const;
+  // Reads one record, with AdjustMatrixSize as in LoadFromFile. On failure false,
+  // the matrix unchanged and the stream left at its end.
+  bool LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize);
+  bool LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize);
+
+  // ---- binary file ----
+  // Creates FName with the header and all values; false when it cannot be written.
+  bool SaveBinary(const std::string& FName) const;
+  // Reads a binary file: the matrix takes its size, values and DataID; OnChange.
+  // False, the matrix unchanged, when the file is missing, its header is not that of
+  // a one-layer array, or it is shorter than its header claims (a file of several
+  // time slots gives its first one).
+  bool LoadBinary(const std::string& FName);
+  // Reads only the header. True when it describes a one-layer array whose values the
+  // file holds; the counts and identifier are delivered whenever the header could be
+  // read (else 0, 0 and empty).
+  bool ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows, std::string& DataID) const;
+
+  // Raw column-major storage: element (c, r) at (c - 1) * NrOfRows() + (r - 1), for
+  // the library's bulk operations; writes through it raise no event. At least one
+  // cell is always there.
+  const double* Data() const { return Mat.data(); }
+  double* Data() { return Mat.data(); }
+
+  // ---- linear algebra (TMatrix_linalg.cpp) ----
+
+  // ---- statistics, ordering and distances (TMatrix_stats.cpp) ----
+
+ protected:
+  // A TMatrix destination receives Dest->Assign(this); others: the platform's refusal.
+  void AssignTo(TPersistent* Dest) const override;
+
+ private:
+  double GetVal(int Nc, int Nr) const {
+    return (Nc >= 1 && Nc <= FNCol && Nr >= 1 && Nr <= FNRow)
+               ? Mat[static_cast<size_t>(Nc - 1) * static_cast<size_t>(FNRow) + static_cast<size_t>(Nr - 1)]
+               : 0.0;
+  }
+  void SetVal(int Nc, int Nr, double Value);
+  int GetFPrecis(int ix) const { return FPrecis[ix <= 1 ? 0 : 1]; }
+  void SetFPrecis(int ix, int Value);
+
+  // Number of elements NrOfColumns * NrOfRows (0 for an empty extent).
+  size_t NElem() const { return static_cast<size_t>(FNCol) * static_cast<size_t>(FNRow); }
+  // Replaces size and store in one step (store: max(Nc, 1) * max(Nr, 1) cells).
+  void TakeStore(int Nc, int Nr, std::vector<double>&& Store);
+  // A zeroed store for Nc x Nr; ENUVMatrixError when it cannot be allocated.
+  std::vector<double> NewStore(int Nc, int Nr) const;
+  // Whether a load may resize to Nc x Nr when its input carries NValues values.
+  bool PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues) const;
+  // Stores a block read by a loader (values column by column) at LoC, LoR, resizing
+  // first when AdjustMatrixSize; false when it does not fit.
+  bool StoreLoadedBlock(bool AdjustMatrixSize, int Nc, int Nr, int LoC, int LoR, int NBlockCols, int NBlockRows,
+                        const std::vector<double>& Block, const std::string& NewDataID);
+  void SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const;
+  bool LoadRecord(TStream* InStream, bool AdjustMatrixSize);
+  bool TakeXmlContent(TMatXmlContent& Content);
+  void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
+                const std::string& DataID) const;
+
+  int FNCol = 1;
+  int FNRow = 1;
+  std::string FDataID;
+  int FPrecis[2] = {15, -1};
+  TNotifyEvent FOnChange;
+  TSortExchgEvent FOnSortExchange;
+  TOnCalcDistanceEvent FOnCalcDist;
+  std::vector<double> Mat;
+};
+
+}  // namespace nuv
