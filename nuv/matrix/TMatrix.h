@@ -191,7 +191,8 @@ class NUV_API TMatrix : public TComponent {
   // Reads the first matrix whose dataid equals DataID (any when DataID is empty) from
   // the stream's position; on success the matrix takes its size, values and
   // identifier, OnChange is raised, the stream stands after the closing tag, true.
-  // On failure false, the matrix unchanged. Null stream: false.
+  // On failure false, the matrix unchanged, the stream back at its former position.
+  // Null stream: false.
   bool ReadFromXMLStream(TStream* InStream, const std::string& DataID);
   // The same from an open text file (read line by line; the line holding the closing
   // tag is consumed).
@@ -229,8 +230,9 @@ class NUV_API TMatrix : public TComponent {
   void SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const;
   // The same for an open file stream (nothing when null).
   void SaveToStream(TFileStream* OutStream, int LoC, int LoR, int HiC, int HiR) const;
-  // Reads one record, with AdjustMatrixSize as in LoadFromFile. On failure false,
-  // the matrix unchanged and the stream left at its end.
+  // Reads one record, with AdjustMatrixSize as in LoadFromFile. On failure false and
+  // the matrix unchanged; a malformed or cut record leaves the stream at its end, a
+  // sound record that does not fit is passed over.
   bool LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize);
   bool LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize);
 

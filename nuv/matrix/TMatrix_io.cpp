@@ -1,0 +1,574 @@
+// TMatrix: data file, stream record, binary file and interchange text (the layouts
+// are described in TMatrix.h and MatXml.h).
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "nuv/base/StreamHelpers.h"
+#include "nuv/matrix/TMatrix.h"
+
+namespace nuv {
+
+namespace {
+
+// Zero-filled cells a load may add beyond twice the values its input carries.
+constexpr int64_t kLoadGrowthSlack = int64_t(1) << 20;
+// Binary file: block size, values per block, header fields.
+constexpr size_t kBlockSize = 4096;
+constexpr size_t kValuesPerBlock = kBlockSize / sizeof(double);
+constexpr size_t kMaxBinaryIDLength = 255;
+// Rows moved together between the column-major store and the row-major file.
+constexpr int kTileRows = 8;
+
+int64_t FileSize(const std::string& FileName) {
+  std::error_code Ec;
+  const auto Size = std::filesystem::file_size(FileName, Ec);
+  return Ec ? 0 : static_cast<int64_t>(Size);
+}
+
+bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
+
+// Splits a line at whitespace and parses every token as a double; false when a token
+// is not a number.
+bool ParseNumberLine(const std::string& Line, std::vector<double>& Out, size_t& Count) {
+  Count = 0;
+  size_t i = 0;
+  while (i < Line.size()) {
+    while (i < Line.size() && IsBlank(Line[i])) ++i;
+    if (i >= Line.size()) break;
+    const size_t Start = i;
+    while (i < Line.size() && !IsBlank(Line[i])) ++i;
+    double V = 0;
+    if (!ParseMatValue(std::string_view(Line).substr(Start, i - Start), V)) return false;
+    Out.push_back(V);
+    ++Count;
+  }
+  return true;
+}
+
+// Parses exactly N whitespace-separated integers.
+bool ParseIntegers(const std::string& Line, int* Values, int N) {
+  std::vector<double> Numbers;
+  size_t Count = 0;
+  if (!ParseNumberLine(Line, Numbers, Count) || Count != static_cast<size_t>(N)) return false;
+  for (int k = 0; k < N; ++k) {
+    const double V = Numbers[static_cast<size_t>(k)];
+    if (!(V >= INT32_MIN && V <= INT32_MAX) || std::trunc(V) != V) return false;
+    Values[k] = static_cast<int>(V);
+  }
+  return true;
+}
+
+// DataID on one line of the data file: '%' and the bytes below 32 as %XX.
+std::string EscapeLine(const std::string& Text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string Out;
+  for (const char C : Text) {
+    const auto B = static_cast<unsigned char>(C);
+    if (B < 32 || C == '%') {
+      Out += '%';
+      Out += kHex[B >> 4];
+      Out += kHex[B & 15];
+    } else {
+      Out += C;
+    }
+  }
+  return Out;
+}
+
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+std::string UnescapeLine(const std::string& Text) {
+  std::string Out;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '%' && i + 2 < Text.size() && HexDigit(Text[i + 1]) >= 0 && HexDigit(Text[i + 2]) >= 0) {
+      Out += static_cast<char>(HexDigit(Text[i + 1]) * 16 + HexDigit(Text[i + 2]));
+      i += 2;
+    } else {
+      Out += Text[i];
+    }
+  }
+  return Out;
+}
+
+// The stored block of a header: empty (0 values) or inside the stored size.
+bool ValidBlock(int Nc, int Nr, int LoC, int LoR, int HiC, int HiR, int& NBlockCols, int& NBlockRows) {
+  if (Nc < 0 || Nr < 0) return false;
+  if (HiC < LoC || HiR < LoR) {
+    NBlockCols = NBlockRows = 0;
+    return true;
+  }
+  if (LoC < 1 || HiC > Nc || LoR < 1 || HiR > Nr) return false;
+  NBlockCols = HiC - LoC + 1;
+  NBlockRows = HiR - LoR + 1;
+  return true;
+}
+
+// Little-endian doubles in place (the file order) on a big-endian host.
+void ToLittleEndian(double* P, size_t N) {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (size_t k = 0; k < N; ++k) {
+      uint64_t U;
+      std::memcpy(&U, P + k, 8);
+      U = __builtin_bswap64(U);
+      std::memcpy(P + k, &U, 8);
+    }
+  } else {
+    (void)P;
+    (void)N;
+  }
+}
+
+void PutInt32(uint8_t* P, int32_t V) {
+  const auto U = static_cast<uint32_t>(V);
+  for (int k = 0; k < 4; ++k) P[k] = static_cast<uint8_t>(U >> (8 * k));
+}
+
+int32_t GetInt32(const uint8_t* P) {
+  uint32_t U = 0;
+  for (int k = 0; k < 4; ++k) U |= static_cast<uint32_t>(P[k]) << (8 * k);
+  return static_cast<int32_t>(U);
+}
+
+// The header block of the binary file.
+struct TBinaryHeader {
+  int32_t NumX = 0, NumY = 0, NumZ = 0, NumT = 0;
+  std::string DataID;
+};
+
+bool ReadHeaderBlock(std::FILE* F, TBinaryHeader& H) {
+  uint8_t Block[kBlockSize];
+  if (std::fread(Block, 1, kBlockSize, F) != kBlockSize) return false;
+  H.NumX = GetInt32(Block);
+  H.NumY = GetInt32(Block + 4);
+  H.NumZ = GetInt32(Block + 8);
+  H.NumT = GetInt32(Block + 12);
+  H.DataID.assign(reinterpret_cast<const char*>(Block + 17), Block[16]);
+  return true;
+}
+
+// Whether the header describes a one-layer array whose values a file of FileBytes
+// bytes holds.
+bool UsableHeader(const TBinaryHeader& H, int64_t FileBytes) {
+  if (H.NumX < 0 || H.NumY < 0 || H.NumZ != 1 || H.NumT < 1) return false;
+  const int64_t PerSlot = static_cast<int64_t>(H.NumX) * H.NumY;
+  const int64_t Available = (FileBytes - static_cast<int64_t>(kBlockSize)) / 8;
+  return PerSlot == 0 || (Available >= 0 && H.NumT <= Available / PerSlot);
+}
+
+class TFileCloser {
+ public:
+  explicit TFileCloser(std::FILE* F) : FFile(F) {}
+  ~TFileCloser() {
+    if (FFile != nullptr) std::fclose(FFile);
+  }
+  TFileCloser(const TFileCloser&) = delete;
+  TFileCloser& operator=(const TFileCloser&) = delete;
+  // Closes now; false when closing (flushing) failed.
+  bool Close() {
+    const bool Ok = std::fclose(FFile) == 0;
+    FFile = nullptr;
+    return Ok;
+  }
+
+ private:
+  std::FILE* FFile;
+};
+
+}  // namespace
+
+// ---- shared by the loaders ----
+
+bool TMatrix::PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues) const {
+  const int64_t Cells = std::max<int64_t>(Nc, 1) * std::max<int64_t>(Nr, 1);
+  return Cells <= static_cast<int64_t>(Mat.size()) || Cells <= 2 * NValues + kLoadGrowthSlack;
+}
+
+bool TMatrix::StoreLoadedBlock(bool AdjustMatrixSize, int Nc, int Nr, int LoC, int LoR, int NBlockCols,
+                               int NBlockRows, const std::vector<double>& Block, const std::string& NewDataID) {
+  int NewC = FNCol, NewR = FNRow;
+  if (AdjustMatrixSize) {
+    if (!PlausibleLoadSize(Nc, Nr, static_cast<int64_t>(Block.size()))) return false;
+    NewC = Nc;
+    NewR = Nr;
+  } else if (NBlockCols > 0 && NBlockRows > 0 &&
+             (static_cast<int64_t>(LoC) + NBlockCols - 1 > FNCol || static_cast<int64_t>(LoR) + NBlockRows - 1 > FNRow)) {
+    return false;
+  }
+  std::vector<double> Store;
+  if (NewC != FNCol || NewR != FNRow) {
+    // A new store keeping the overlap, as Resize does; committed with the block.
+    try {
+      Store = NewStore(NewC, NewR);
+    } catch (const ENUVMatrixError&) {
+      return false;
+    }
+    const int KeepC = std::min(NewC, FNCol), KeepR = std::min(NewR, FNRow);
+    for (int c = 0; c < KeepC; ++c)
+      std::copy_n(Mat.data() + static_cast<size_t>(c) * static_cast<size_t>(FNRow), KeepR,
+                  Store.data() + static_cast<size_t>(c) * static_cast<size_t>(NewR));
+  }
+  double* Dest = Store.empty() ? Mat.data() : Store.data();
+  for (int c = 0; c < NBlockCols; ++c)
+    std::copy_n(Block.data() + static_cast<size_t>(c) * static_cast<size_t>(NBlockRows), NBlockRows,
+                Dest + static_cast<size_t>(LoC - 1 + c) * static_cast<size_t>(NewR) + static_cast<size_t>(LoR - 1));
+  if (!Store.empty()) TakeStore(NewC, NewR, std::move(Store));
+  FDataID = NewDataID;
+  Changed();
+  return true;
+}
+
+// ---- interchange text ----
+
+void TMatrix::WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
+                       const std::string& DataID) const {
+  const int Extent[2] = {FNCol, FNRow};
+  const double* P = Mat.data();
+  WriteMatXml(Sink, CreateHeader, DataID.empty() ? FDataID : DataID, 2, Extent,
+              [P](int64_t Lin) { return P[Lin]; }, FPrecis[0], FPrecis[1]);
+}
+
+bool TMatrix::TakeXmlContent(TMatXmlContent& Content) {
+  const int64_t Nc = Content.Extent[0], Nr = Content.Extent[1];
+  if (Nc < 0 || Nr < 0 || !PlausibleLoadSize(Nc, Nr, static_cast<int64_t>(Content.Values.size()))) return false;
+  std::vector<double> Store;
+  try {
+    Store = NewStore(static_cast<int>(Nc), static_cast<int>(Nr));
+  } catch (const ENUVMatrixError&) {
+    return false;
+  }
+  std::copy(Content.Values.begin(), Content.Values.end(), Store.begin());
+  TakeStore(static_cast<int>(Nc), static_cast<int>(Nr), std::move(Store));
+  FDataID = std::move(Content.DataID);
+  Changed();
+  return true;
+}
+
+bool TMatrix::ReadFromXMLStream(TStream* InStream, const std::string& DataID) {
+  if (InStream == nullptr) return false;
+  const int64_t Start = InStream->Position();
+  std::vector<char> Buffer(1 << 16);
+  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
+    const int64_t N = InStream->Read(Buffer.data(), static_cast<int64_t>(Buffer.size()));
+    if (N <= 0) return false;
+    Chunk.assign(Buffer.data(), static_cast<size_t>(N));
+    return true;
+  };
+  TMatXmlContent Content;
+  size_t Tail = 0;
+  if (!ReadMatXml(Source, DataID, 2, Content, Tail) || !TakeXmlContent(Content)) {
+    InStream->SetPosition(Start);
+    return false;
+  }
+  InStream->Seek(-static_cast<int64_t>(Tail), TSeekOrigin::soCurrent);
+  return true;
+}
+
+bool TMatrix::ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID) {
+  if (!InFile.IsOpen()) return false;
+  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
+    if (!InFile.ReadLine(Chunk)) return false;
+    Chunk += '\n';
+    return true;
+  };
+  TMatXmlContent Content;
+  size_t Tail = 0;
+  return ReadMatXml(Source, DataID, 2, Content, Tail) && TakeXmlContent(Content);
+}
+
+bool TMatrix::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
+  try {
+    TFileStream In(FName, TFileMode::fmOpenRead);
+    return ReadFromXMLStream(&In, DataID);
+  } catch (const EInOutError&) {
+    return false;
+  }
+}
+
+void TMatrix::WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const {
+  if (OutStream == nullptr) return;
+  std::string Buffer;
+  const auto Sink = [&](const std::string& Line) {
+    Buffer += Line;
+    Buffer += "\r\n";
+    if (Buffer.size() >= (1 << 16)) {
+      OutStream->WriteBuffer(Buffer.data(), static_cast<int64_t>(Buffer.size()));
+      Buffer.clear();
+    }
+  };
+  WriteXml(Sink, CreateHeader, DataID);
+  OutStream->WriteBuffer(Buffer.data(), static_cast<int64_t>(Buffer.size()));
+}
+
+bool TMatrix::WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const {
+  if (!OutFile.IsOpen()) return false;
+  WriteXml([&](const std::string& Line) { OutFile.WriteLine(Line); }, CreateHeader, DataID);
+  return !OutFile.WriteFailed();
+}
+
+bool TMatrix::SaveAsXMLFile(const std::string& FName, const std::string& DataID) const {
+  TTextFile F;
+  if (!F.Rewrite(FName)) return false;
+  const bool Written = WriteToOpenXMLFile(F, true, DataID);
+  return F.Close() && Written;
+}
+
+// ---- text data file ----
+
+bool TMatrix::StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const {
+  MakeValidColRange(LoC, HiC);
+  MakeValidRowRange(LoR, HiR);
+  if (HiC < LoC || HiR < LoR) {
+    LoC = LoR = 1;
+    HiC = HiR = 0;
+  }
+  TTextFile F;
+  if (!F.Rewrite(FileName)) return false;
+  F.WriteLine(std::to_string(FNCol) + " " + std::to_string(FNRow) + " " + std::to_string(LoC) + " " +
+              std::to_string(LoR) + " " + std::to_string(HiC) + " " + std::to_string(HiR));
+  F.WriteLine(EscapeLine(FDataID));
+  std::string Line;
+  for (int r = LoR; r <= HiR && !F.WriteFailed(); ++r) {
+    Line.clear();
+    for (int c = LoC; c <= HiC; ++c) {
+      if (c > LoC) Line += ' ';
+      Line += FormatMatValue(GetVal(c, r), 0, -1);
+    }
+    F.WriteLine(Line);
+  }
+  return F.Close();
+}
+
+bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize) {
+  TTextFile F;
+  if (!F.Reset(FileName)) return false;
+  std::string Line;
+  int H[6];
+  if (!F.ReadLine(Line) || !ParseIntegers(Line, H, 6)) return false;
+  int NBlockCols = 0, NBlockRows = 0;
+  if (!ValidBlock(H[0], H[1], H[2], H[3], H[4], H[5], NBlockCols, NBlockRows)) return false;
+  std::string NewDataID;
+  if (!F.ReadLine(NewDataID)) return false;
+  NewDataID = UnescapeLine(NewDataID);
+  // Every value takes at least a digit and a separator: a header claiming more values
+  // than the file can hold is refused before anything is allocated.
+  const int64_t NValues = static_cast<int64_t>(NBlockCols) * NBlockRows;
+  if (NValues > 0 && FileSize(FileName) < 2 * NValues - 1) return false;
+  std::vector<double> RowValues;
+  std::vector<double> Block(static_cast<size_t>(NValues));
+  for (int r = 0; r < NBlockRows; ++r) {
+    RowValues.clear();
+    size_t Count = 0;
+    if (!F.ReadLine(Line) || !ParseNumberLine(Line, RowValues, Count) || Count != static_cast<size_t>(NBlockCols))
+      return false;
+    for (int c = 0; c < NBlockCols; ++c)
+      Block[static_cast<size_t>(c) * static_cast<size_t>(NBlockRows) + static_cast<size_t>(r)] =
+          RowValues[static_cast<size_t>(c)];
+  }
+  F.Close();
+  return StoreLoadedBlock(AdjustMatrixSize, H[0], H[1], H[2], H[3], NBlockCols, NBlockRows, Block, NewDataID);
+}
+
+bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, bool AutoDetect) {
+  if (!AutoDetect) return LoadFromFile(FileName, AdjustMatrixSize);
+  TTextFile F;
+  if (!F.Reset(FileName)) return false;
+  std::vector<double> RowMajor;
+  std::string Line;
+  size_t Cols = 0;
+  int Rows = 0;
+  while (F.ReadLine(Line)) {
+    size_t Count = 0;
+    if (!ParseNumberLine(Line, RowMajor, Count)) return false;
+    if (Count == 0) continue;  // a blank line
+    if (Rows == 0) Cols = Count;
+    if (Count != Cols || Cols > INT32_MAX || Rows == INT32_MAX) return false;
+    ++Rows;
+  }
+  F.Close();
+  if (Rows == 0) return false;
+  const int Nc = static_cast<int>(Cols);
+  const int Nr = Rows;
+  if (AdjustMatrixSize) {
+    std::vector<double> Block(RowMajor.size());
+    for (int r = 0; r < Nr; ++r)
+      for (int c = 0; c < Nc; ++c)
+        Block[static_cast<size_t>(c) * static_cast<size_t>(Nr) + static_cast<size_t>(r)] =
+            RowMajor[static_cast<size_t>(r) * Cols + static_cast<size_t>(c)];
+    return StoreLoadedBlock(true, Nc, Nr, 1, 1, Nc, Nr, Block, FDataID);
+  }
+  const int UseC = std::min(Nc, FNCol), UseR = std::min(Nr, FNRow);
+  for (int c = 0; c < UseC; ++c)
+    for (int r = 0; r < UseR; ++r)
+      Mat[static_cast<size_t>(c) * static_cast<size_t>(FNRow) + static_cast<size_t>(r)] =
+          RowMajor[static_cast<size_t>(r) * Cols + static_cast<size_t>(c)];
+  Changed();
+  return true;
+}
+
+// ---- stream record ----
+
+void TMatrix::SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const {
+  MakeValidColRange(LoC, HiC);
+  MakeValidRowRange(LoR, HiR);
+  if (HiC < LoC || HiR < LoR) {
+    LoC = LoR = 1;
+    HiC = HiR = 0;
+  }
+  const size_t NValues =
+      HiC < LoC ? 0 : static_cast<size_t>(HiC - LoC + 1) * static_cast<size_t>(HiR - LoR + 1);
+  std::vector<uint8_t> Bytes(6 * 10 + 4 + FDataID.size() + NValues * 10);
+  uint8_t* P = Bytes.data();
+  for (const int V : {FNCol, FNRow, LoC, LoR, HiC, HiR}) {
+    EncodeExtended(V, P);
+    P += 10;
+  }
+  PutInt32(P, static_cast<int32_t>(FDataID.size()));
+  P += 4;
+  std::memcpy(P, FDataID.data(), FDataID.size());
+  P += FDataID.size();
+  for (int c = LoC; c <= HiC; ++c)
+    for (int r = LoR; r <= HiR; ++r, P += 10) EncodeExtended(GetVal(c, r), P);
+  OutStream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+}
+
+void TMatrix::SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const {
+  if (OutStream == nullptr) OutStream = new TMemoryStream;
+  SaveRecord(*OutStream, LoC, LoR, HiC, HiR);
+}
+
+void TMatrix::SaveToStream(TFileStream* OutStream, int LoC, int LoR, int HiC, int HiR) const {
+  if (OutStream != nullptr) SaveRecord(*OutStream, LoC, LoR, HiC, HiR);
+}
+
+bool TMatrix::LoadRecord(TStream* InStream, bool AdjustMatrixSize) {
+  if (InStream == nullptr) return false;
+  const auto Fail = [InStream]() {
+    InStream->Seek(0, TSeekOrigin::soEnd);
+    return false;
+  };
+  int H[6];
+  for (int& V : H) {
+    bool End = false;
+    const Extended X = ReadExtendedFromStream(*InStream, End);
+    if (End || !(X >= INT32_MIN && X <= INT32_MAX) || std::trunc(X) != X) return Fail();
+    V = static_cast<int>(X);
+  }
+  bool End = false;
+  const int32_t IDLength = ReadLongintFromStream(*InStream, End);
+  if (End || IDLength < 0 || IDLength > InStream->Remaining()) return Fail();
+  std::string NewDataID(static_cast<size_t>(IDLength), '\0');
+  InStream->ReadBuffer(NewDataID.data(), IDLength);
+  int NBlockCols = 0, NBlockRows = 0;
+  if (!ValidBlock(H[0], H[1], H[2], H[3], H[4], H[5], NBlockCols, NBlockRows)) return Fail();
+  const int64_t NValues = static_cast<int64_t>(NBlockCols) * NBlockRows;
+  if (NValues > InStream->Remaining() / 10) return Fail();
+  std::vector<uint8_t> Bytes(static_cast<size_t>(NValues) * 10);
+  InStream->ReadBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  std::vector<double> Block(static_cast<size_t>(NValues));
+  for (size_t k = 0; k < Block.size(); ++k) Block[k] = static_cast<double>(DecodeExtended(&Bytes[k * 10]));
+  return StoreLoadedBlock(AdjustMatrixSize, H[0], H[1], H[2], H[3], NBlockCols, NBlockRows, Block, NewDataID);
+}
+
+bool TMatrix::LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize) {
+  return LoadRecord(InStream, AdjustMatrixSize);
+}
+
+bool TMatrix::LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize) {
+  return LoadRecord(InStream, AdjustMatrixSize);
+}
+
+// ---- binary file ----
+
+bool TMatrix::SaveBinary(const std::string& FName) const {
+  std::FILE* F = std::fopen(FName.c_str(), "wb");
+  if (F == nullptr) return false;
+  TFileCloser Closer(F);
+  uint8_t Header[kBlockSize] = {};
+  PutInt32(Header, FNCol);
+  PutInt32(Header + 4, FNRow);
+  PutInt32(Header + 8, 1);
+  PutInt32(Header + 12, 1);
+  const size_t L = std::min(FDataID.size(), kMaxBinaryIDLength);
+  Header[16] = static_cast<uint8_t>(L);
+  std::memcpy(Header + 17, FDataID.data(), L);
+  if (std::fwrite(Header, 1, kBlockSize, F) != kBlockSize) return false;
+
+  // The values row by row, gathered from the column-major store kTileRows rows at a
+  // time (each column then contributes one contiguous run).
+  const size_t NC = static_cast<size_t>(FNCol);
+  const size_t NR = static_cast<size_t>(FNRow);
+  std::vector<double> Tile(static_cast<size_t>(kTileRows) * NC);
+  size_t Written = 0;
+  for (size_t r0 = 0; r0 < NR && NC > 0; r0 += kTileRows) {
+    const size_t h = std::min<size_t>(kTileRows, NR - r0);
+    for (size_t c = 0; c < NC; ++c) {
+      const double* From = Mat.data() + c * NR + r0;
+      for (size_t k = 0; k < h; ++k) Tile[k * NC + c] = From[k];
+    }
+    ToLittleEndian(Tile.data(), h * NC);
+    if (std::fwrite(Tile.data(), sizeof(double), h * NC, F) != h * NC) return false;
+    Written += h * NC;
+  }
+  // The last block in full, and at least one data block.
+  const size_t Pad = Written == 0 ? kValuesPerBlock : (kValuesPerBlock - Written % kValuesPerBlock) % kValuesPerBlock;
+  const std::vector<double> Zeros(Pad, 0.0);
+  if (Pad > 0 && std::fwrite(Zeros.data(), sizeof(double), Pad, F) != Pad) return false;
+  return Closer.Close();
+}
+
+bool TMatrix::LoadBinary(const std::string& FName) {
+  std::FILE* F = std::fopen(FName.c_str(), "rb");
+  if (F == nullptr) return false;
+  TFileCloser Closer(F);
+  TBinaryHeader H;
+  if (!ReadHeaderBlock(F, H) || !UsableHeader(H, FileSize(FName))) return false;
+  const size_t NC = static_cast<size_t>(H.NumX);
+  const size_t NR = static_cast<size_t>(H.NumY);
+  if (!PlausibleLoadSize(H.NumX, H.NumY, static_cast<int64_t>(NC * NR))) return false;
+  std::vector<double> Store;
+  try {
+    Store = NewStore(H.NumX, H.NumY);
+  } catch (const ENUVMatrixError&) {
+    return false;
+  }
+  std::vector<double> Tile(static_cast<size_t>(kTileRows) * NC);
+  for (size_t r0 = 0; r0 < NR && NC > 0; r0 += kTileRows) {
+    const size_t h = std::min<size_t>(kTileRows, NR - r0);
+    if (std::fread(Tile.data(), sizeof(double), h * NC, F) != h * NC) return false;
+    ToLittleEndian(Tile.data(), h * NC);
+    for (size_t c = 0; c < NC; ++c) {
+      double* To = Store.data() + c * NR + r0;
+      for (size_t k = 0; k < h; ++k) To[k] = Tile[k * NC + c];
+    }
+  }
+  TakeStore(H.NumX, H.NumY, std::move(Store));
+  FDataID = H.DataID;
+  Changed();
+  return true;
+}
+
+bool TMatrix::ReadBinaryHeader(const std::string& FName, int& NrColumns, int& NrRows, std::string& DataID) const {
+  NrColumns = 0;
+  NrRows = 0;
+  DataID.clear();
+  std::FILE* F = std::fopen(FName.c_str(), "rb");
+  if (F == nullptr) return false;
+  TFileCloser Closer(F);
+  TBinaryHeader H;
+  if (!ReadHeaderBlock(F, H)) return false;
+  NrColumns = H.NumX;
+  NrRows = H.NumY;
+  DataID = H.DataID;
+  return UsableHeader(H, FileSize(FName));
+}
+
+}  // namespace nuv
