@@ -7,5 +7,6 @@
 #include "nuv/math1/Math1Error.h"
 #include "nuv/math1/RandomNumbers.h"
 #include "nuv/math1/TKahanSum.h"
+#include "nuv/math1/conversion.h"
 #include "nuv/math1/scalar.h"
 #include "nuv/math1/sorting.h"
