@@ -3,3 +3,5 @@
 #pragma once
 
 #include "nuv/Nuv_matrix.h"
+// CalcFishQ (Fisher's separation quotient) is shared with the statistics module.
+#include "nuv/statis/special.h"

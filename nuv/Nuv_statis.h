@@ -3,3 +3,7 @@
 #pragma once
 
 #include "nuv/Nuv_matrix.h"
+#include "nuv/statis/StatisTypes.h"
+#include "nuv/statis/distributions.h"
+#include "nuv/statis/kolmogorov.h"
+#include "nuv/statis/special.h"
