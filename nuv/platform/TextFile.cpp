@@ -54,6 +54,7 @@ bool TTextFile::Close() {
 
 bool TTextFile::Write(std::string_view Text) {
   if (FFile == nullptr || !FWriting || FWriteFailed) return false;
+  if (Text.empty()) return true;  // an empty view may carry a null pointer
   if (std::fwrite(Text.data(), 1, Text.size(), FFile) != Text.size()) FWriteFailed = true;
   return !FWriteFailed;
 }
