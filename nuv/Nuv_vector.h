@@ -3,4 +3,5 @@
 #pragma once
 
 #include "nuv/Nuv_math1.h"
+#include "nuv/vector/TIntVector.h"
 #include "nuv/vector/TVector.h"

@@ -10,6 +10,8 @@
 // line, fixed-point with Precision decimals (0..20), or scientific in a 13-character
 // (Precision -1) or 26-character (Precision -2) field such as " 1.5000E+0000".
 //
+// Statistics and ordering are in TVector_stats.cpp, integration in TVector_integ.cpp.
+//
 // Hostile input: with AdjustVectorSize a load resizes to a smaller size as the header
 // says, but grows the vector only when the input holds the values its header
 // announces, and then to at most N + 2 * (values announced) + 4096 elements. A header
@@ -136,6 +138,112 @@ class NUV_API TVector : public TComponent {
   // be opened; OnChange fires at the end.
   bool LoadFromFile(const std::string& FileName, bool AdjustVectorSize, bool AutoDetect);
 
+  // ---- statistics (ranges (LowElem, HighElem) normalised by MakeValidElemRange) ----
+  // Sum of the range in index order, accumulated in double.
+  double Sum(int LowElem, int HighElem) const;
+  // One pass: s = sum, q = sum of squares (double). Mean = s / n; Variance =
+  // (q - s * s / n) / (n - 1) for n >= 3, a negative result replaced by 0; Variance = 1
+  // (one) for n = 1 and n = 2.
+  void MeanVar(int LowElem, int HighElem, double& Mean, double& Variance) const;
+  // Subtracts the mean of the whole vector from every element (no OnChange); returns it.
+  double MeanCenter();
+  // exp(sum of ln x / n) over the range; 0 when an element is 0. A negative element
+  // raises ENUVVectorError "Component "Name": negative argument passed to GeometricMean".
+  double GeometricMean(int LowElem, int HighElem) const;
+  // n / sum of 1 / x. An element <= 0 raises ENUVVectorError
+  // "Component "Name": negative or zero argument passed to HarmonicMean".
+  double HarmonicMean(int LowElem, int HighElem) const;
+  // Skewness sum(d^3) / n / s^3 and excess kurtosis sum(d^4) / n / s^4 - 3 with d = x -
+  // mean and s the sample standard deviation (extended accumulators; the d^3 and d^4
+  // sums are held in the double outputs). Both 0 for n < 4 or when s = 0.
+  void SkewKurt(int LowElem, int HighElem, double& Skewness, double& Kurtosis) const;
+  // SkewKurt with the small-sample corrections: Kurtosis = (K + 3) n^2 (n + 1) / ((n - 1)
+  // (n - 2) (n - 3)) - 3 (n - 1)^2 / ((n - 2) (n - 3)), Skewness = n^2 S / ((n - 1)(n - 2)).
+  void SkewKurtSample(int LowElem, int HighElem, double& Skewness, double& Kurtosis) const;
+  // Extremes of the range: Minimum starts at 1.7e308 and Maximum at -1.7e308 (indices 0);
+  // only strictly smaller / larger elements replace them, so the first one wins.
+  void MinMax(int LowElem, int HighElem, double& Minimum, double& Maximum) const;
+  void MinMax(int LowElem, int HighElem, double& Minimum, double& Maximum, int& MinIx, int& MaxIx) const;
+  // Quartiles of the sorted range x(1) <= ... <= x(n): for p = 0.25, 0.5, 0.75 the
+  // position r = (n + 1) p, k = trunc(r), f = frac(r); k = 0 gives x(1), k >= n gives
+  // x(n), else x(k) + (x(k+1) - x(k)) f. n = 1: all three x(1). Always true. A copy that
+  // cannot be allocated raises ENUVVectorError "Component "Name": not enough memory on heap".
+  bool Quartiles(int LowElem, int HighElem, double& Q1, double& Q2, double& Q3) const;
+  // The Prob percentile (percent, clamped to 0..100) of the sorted range t[0..n-1]:
+  // pos = (n - 1) Prob / 100, t[k] + (t[k+1] - t[k]) frac(pos) with k = trunc(pos);
+  // Prob = 100 gives t[n-1]. A NaN Prob gives NaN. Allocation failure as Quartiles.
+  double Percentile(double Prob, int LowElem, int HighElem) const;
+  // The value of the earliest longest run of equal values in the sorted range (so the
+  // smallest of the most frequent values); the smallest value when none repeats.
+  double Mode(int LowElem, int HighElem) const;
+  // Histogram of the elements FirstElem..LastElem (used unchanged; indices outside 1..N
+  // count as 0.0). FirstBin and LastBin are the lower edges of the first and the last
+  // bin, every bin BinWidth wide; K = round(|LastBin - FirstBin| / BinWidth). K > 500:
+  // false, nothing changed. Otherwise Histo is resized to K + 1 bins and cleared, the
+  // counters are set to 0 and every value is counted in exactly one place:
+  // x < FirstBin -> Underflow; x >= LastBin + BinWidth -> Overflow; otherwise bin
+  // trunc((x - FirstBin) / BinWidth) + 1. Choices: a value whose bin number would
+  // exceed K + 1 (when |LastBin - FirstBin| is not a whole multiple of BinWidth) counts
+  // as Overflow, and so does NaN; a BinWidth of 0 or less (or NaN bounds) gives false
+  // with nothing changed, like a null Histo. MaxCnt is the largest bin count.
+  bool Histogram(int FirstElem, int LastElem, double FirstBin, double LastBin, double BinWidth, TIntVector* Histo,
+                 int& Underflow, int& Overflow, int& MaxCnt) const;
+
+  // ---- arithmetic with other vectors ----
+  // Sum of self[k] * other[k] in index order (double). Null: 0. Sizes differ:
+  // ENUVVectorError "Component "Name": vectors have different dimensions".
+  double DotProduct(const TVector* OtherVec) const;
+  // Sum over k = 1..N of self[k] * other.Elem(k + ElemShift): the other vector may have
+  // any size, positions outside it contribute 0. Null: 0.
+  double Correlate(const TVector* OtherVec, int ElemShift) const;
+  // sqrt(sum of (self[k] - other[k])^2). Sizes differ (or a null OtherVec):
+  // ENUVVectorError "EuclideanDistance: dimensions of vectors do not match".
+  double EuclideanDistance(const TVector* OtherVec) const;
+  // Index of the element of the range closest to Value (ties: the lowest index); 0 only
+  // when no difference is below uc_MaxDouble.
+  int Find(int LowElem, int HighElem, double Value) const;
+  // Bisection on a vector sorted in the given direction (not verified): the index of an
+  // element equal to Value met on the way, else the closer of the two bracketing
+  // elements (ties: the higher index). A value outside the data gives the nearer end.
+  int FindInSortedVector(bool Ascending, double Value) const;
+  // self[k] +/-= other[k]; null: nothing; sizes differ: the dimensions exception
+  // (raised before anything changes). OnChange once.
+  void Add(const TVector* OtherVec);
+  void Subtract(const TVector* OtherVec);
+  // Every element times Scalar; OnChange once.
+  void SMult(double Scalar);
+  // Mean and stddev = sqrt(variance) of the whole vector (MeanVar rules); when stddev > 0
+  // every element becomes (x - mean) / stddev. No OnChange.
+  void Standardize(double& Mean, double& StdDev);
+  // q = Percentile(RefQuant), Median = Percentile(50), QuantDiff = |Median - q|; when
+  // QuantDiff > 0 every element becomes (x - Median) / QuantDiff. No OnChange.
+  void QNormalize(double RefQuant, double& Median, double& QuantDiff);
+
+  // ---- ordering ----
+  // Comb sort of RangeFirst..RangeLast ((0, 0) = all; otherwise exchanged when reversed,
+  // then clamped into 1..N), starting from the gap RangeLast - RangeFirst, shrink factor
+  // 1.3, until a pass with gap 1 makes no exchange. Every exchange calls
+  // SortExchange(0, i, i + gap, 0, 0); OnChange fires once at the end. Fewer than two
+  // elements: nothing at all. Equal elements are never exchanged.
+  void SortElems(bool Ascending, int RangeFirst, int RangeLast);
+  // Reverses the vector in place; OnChange once, no sort-exchange events.
+  void Mirror();
+  // Reseeds the process-wide uniform generator from the clock, then makes N exchanges
+  // of two positions drawn independently and uniformly from 1..N. No events.
+  void ShuffleElems();
+
+  // ---- integration ----
+  // Integral of the samples (element k at abscissa k) between BoundLow and BoundHigh,
+  // each clamped into [1, N] and the pair ordered. imSimple: mean of the samples inside
+  // times the width (inside one cell: the mean of its two samples times the width);
+  // imTrapezoidal: composite trapezoidal rule; imSimpson: closed Newton-Cotes rule of the
+  // number m of whole intervals inside (trapezoid, Simpson, 3/8, Boole, and for m >= 5
+  // the extended closed formula with end weights 3/8, 7/6, 23/24), trapezoidal for
+  // m <= 0. The partial cells at both ends are added by linear interpolation (not for
+  // imSimple). A Method outside the enumeration gives 0; a NaN bound gives NaN. Reads
+  // the elements only; no event, no exception.
+  double Integrate(double BoundLow, double BoundHigh, TIntegMethod Method) const;
+
   // Raw storage of the N elements, for the library's bulk operations; writes through
   // it raise no event.
   const double* Data() const { return FVec.data(); }
@@ -148,6 +256,10 @@ class NUV_API TVector : public TComponent {
   void SetVal(int Index, double Value);
   bool LoadRecord(TStream* InStream, bool AdjustVectorSize);
   void SaveRecord(TStream& OutStream, int LowElem, int HighElem) const;
+  void SkewKurtIntern(int LowElem, int HighElem, double& Skewness, double& Kurtosis, int& NumData) const;
+  // The range copied and sorted ascending (SortArray); ENUVVectorError "... not enough
+  // memory on heap" when the copy cannot be allocated.
+  std::vector<double> SortedCopy(int LowElem, int HighElem) const;
   // Whether a load may grow the vector to NewSize for an input of NValues values.
   bool PlausibleLoadSize(int64_t NewSize, int64_t NValues) const;
 
