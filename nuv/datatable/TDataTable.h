@@ -1,0 +1,477 @@
+// File: nuv/datatable/TDataTable.h
+// TDataTable: a table of observations (columns = variables, rows = objects) whose
+// values live in a TMatrix, with a state byte per cell, a name and an attribute per
+// column and per row, a measurement scale with up to 50 category labels per column,
+// a comment, change notifications and the structure operations (resize, insert,
+// remove, exchange, mirror, sort, clear, copy).
+//
+// Indices are 1-based, a cell is addressed (column, row). Out-of-range reads give 0,
+// empty text or false; out-of-range writes do nothing and fire no event.
+//
+// Cell state bits: 1 invalid, 2 empty, 4/8/16 free for the application (kept and moved
+// with the cell), 32 imputed, 64 first marking, 128 second marking. A cell is a valid
+// number when bits 1 and 2 are both clear. Writing a value never changes its state.
+//
+// Categorical columns (stNominal, stOrdinal) hold the ordinal 1..50 of a category in
+// each cell; the label of ordinal k is slot k of the column's TVTypeSpec. Elem rounds
+// the values of such columns to the nearest integer (halves to even).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nuv/base/Types.h"
+#include "nuv/matrix/TMatrix.h"
+#include "nuv/platform/TObject.h"
+
+namespace nuv {
+
+// The exception class of the data table module.
+class NUV_API ENUVDataTableError : public ENUVError {
+ public:
+  using ENUVError::ENUVError;
+};
+
+// A row or column name: at most 50 bytes (longer input is cut to its first 50).
+using TDTNameStr = std::string;
+inline constexpr int MaxDTNameLength = 50;
+// A category label: at most 10 bytes (longer input is cut to its first 10).
+using TNominalIDStr = std::string;
+inline constexpr int MaxNominalIDLength = 10;
+// Number of category label slots per column.
+inline constexpr int MaxNominalIDs = 50;
+
+// Measurement scale of a column.
+enum class TMScaleType : uint8_t { stUnknown, stNominal, stOrdinal, stInterval, stRatio };
+
+// Display names of the scale types, indexed by the enumeration or its ordinal:
+// "Unknown", "Nominal", "Ordinal", "Interval", "Ratio". Any other index gives "".
+class NUV_API TMScaleTypeNameTable {
+ public:
+  const std::string& operator[](TMScaleType Type) const { return (*this)[static_cast<int>(Type)]; }
+  const std::string& operator[](int Index) const;
+  static constexpr int size() { return 5; }
+};
+NUV_API extern const TMScaleTypeNameTable MScaleTypeNames;
+
+// Scale type and category labels of one column: label slot k (1..50) is IDs[k - 1];
+// a slot is free when its label is empty.
+struct TVTypeSpec {
+  TMScaleType MScaleType = TMScaleType::stInterval;
+  std::array<TNominalIDStr, MaxNominalIDs> IDs;
+};
+
+// The table's size changed from OldColumns x OldRows to NewColumns x NewRows.
+using TDataTableResizeEvent =
+    std::function<void(TObject* Sender, int OldColumns, int OldRows, int NewColumns, int NewRows)>;
+
+class TDataTable;
+
+// The matrix a table works on, as a read-only member: Table.NumericData->Elem(1, 1),
+// Table.NumericData()->Elem(1, 1) and a conversion to TMatrix* all reach it. The table
+// alone decides which matrix that is (AssignAnotherDataMatrix).
+class NUV_API TDataMatrixRef {
+ public:
+  TDataMatrixRef(const TDataMatrixRef&) = delete;
+  TDataMatrixRef& operator=(const TDataMatrixRef&) = delete;
+  TMatrix* operator->() const noexcept { return FMat; }
+  TMatrix* operator()() const noexcept { return FMat; }
+  TMatrix& operator*() const noexcept { return *FMat; }
+  operator TMatrix*() const noexcept { return FMat; }
+
+ private:
+  friend class TDataTable;
+  TDataMatrixRef() = default;
+  TMatrix* FMat = nullptr;
+};
+
+class NUV_API TDataTable : public TComponent {
+ public:
+  // 1 column, 1 row: value 0, state 0, names "C-1" and "R-1", attributes 0, scale
+  // stInterval with empty labels, empty comment, no handlers; the table's own matrix
+  // (no owner) is hooked (its OnChange to DataHasChanged, its OnSortExchange to
+  // ExchangeDuringSort). An allocation failure raises ENUVDataTableError
+  // "Component "Name": failed to initialize (out of memory)".
+  explicit TDataTable(TComponent* AOwner = nullptr);
+  // Frees the table's own matrix; a matrix given by AssignAnotherDataMatrix stays
+  // alive with its OnChange and OnSortExchange handlers cleared.
+  ~TDataTable() override;
+  std::string ClassName() const override { return "TDataTable"; }
+
+  // The cell values, NrOfColumns x NrOfRows. A sort, fill or load of this matrix keeps
+  // the table in step through the hooked handlers; a size change of the matrix made
+  // directly is adopted by the table (new columns and rows get the defaults, OnResize).
+  TDataMatrixRef NumericData;
+
+  // ---- size (structure operations, TDataTable_struct.cpp) ----
+  int NrOfColumns() const { return FNrOfCols; }
+  int NrOfRows() const { return FNrOfRows; }
+  void SetNrOfColumns(int Value) { SetNrCols(Value); }
+  void SetNrOfRows(int Value) { SetNrRows(Value); }
+  // Resize(Nc, NrOfRows) and Resize(NrOfColumns, Nr).
+  void SetNrCols(int Nc);
+  void SetNrRows(int Nr);
+  // NrCols columns by NrRows rows (a negative count is taken as 0); nothing happens
+  // when that is the present size. Surviving cells keep value, state, names,
+  // attributes and scale; new cells, columns and rows get the defaults of a new table
+  // ("C-"/"R-" plus their index). Fires OnResize(old counts, new counts) and nothing
+  // else. Failure: ENUVDataTableError "Component "Name": not enough memory on heap",
+  // also when the matrix cannot take the size; the table is then unchanged.
+  void Resize(int NrCols, int NrRows);
+
+  // ---- comment ----
+  const std::string& Comment() const { return FComment; }
+  // Stores the text without its control characters (codes 0-31, 127); OnChangeSetup.
+  void SetComment(const std::string& Value);
+
+  // ---- events ----
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
+  const TNotifyEvent& OnChangeSetup() const { return FOnChangeSetup; }
+  void SetOnChangeSetup(TNotifyEvent Handler) { FOnChangeSetup = std::move(Handler); }
+  const TNotifyEvent& OnChangeNames() const { return FOnChangeNames; }
+  void SetOnChangeNames(TNotifyEvent Handler) { FOnChangeNames = std::move(Handler); }
+  const TNotifyEvent& OnChangeAttrib() const { return FOnChangeAttrib; }
+  void SetOnChangeAttrib(TNotifyEvent Handler) { FOnChangeAttrib = std::move(Handler); }
+  const TNotifyEvent& OnChangeCellState() const { return FOnChangeCellSt; }
+  void SetOnChangeCellState(TNotifyEvent Handler) { FOnChangeCellSt = std::move(Handler); }
+  const TOnPercentDoneEvent& OnPercentDone() const { return FOnPercentDone; }
+  void SetOnPercentDone(TOnPercentDoneEvent Handler) { FOnPercentDone = std::move(Handler); }
+  const TDataTableResizeEvent& OnResize() const { return FOnResize; }
+  void SetOnResize(TDataTableResizeEvent Handler) { FOnResize = std::move(Handler); }
+  const TSortExchgEvent& OnSortExchange() const { return FOnSortExchange; }
+  void SetOnSortExchange(TSortExchgEvent Handler) { FOnSortExchange = std::move(Handler); }
+
+  // Each fires its event with the table as sender when a handler is assigned:
+  // OnChange, OnChangeSetup, OnChangeNames, OnChangeAttrib, OnChangeCellState.
+  void ChangedData();
+  void ChangedSetup();
+  void ChangedNames();
+  void ChangedAttrib();
+  void ChangedCellStates();
+  // The handler hooked into the matrix's OnChange: ChangedData. When the matrix no
+  // longer has the table's size (resized directly), the table first adopts its size.
+  void DataHasChanged(TObject* Sender);
+  // OnPercentDone(this, Percent) when assigned.
+  void PercDone(TObject* Sender, int Percent);
+
+  // ---- values ----
+  double Elem(int ACol, int ARow) const { return GetElem(ACol, ARow); }
+  // The stored value, 0 outside the table; in a stNominal or stOrdinal column rounded
+  // to the nearest integer (halves to even).
+  double GetElem(int ACol, int ARow) const;
+  // Stores Value in the matrix (whose OnChange reaches OnChange through
+  // DataHasChanged) and calls ChangedData: a handler sees two calls. Outside: nothing.
+  void SetElem(int ACol, int ARow, double Value);
+
+  // Category label of a cell of a stNominal or stOrdinal column: the label of slot k
+  // when the rounded value k lies in 1..50 (empty for a free slot), otherwise the
+  // rounded value in decimal, cut to 10 bytes. Empty for other columns and outside.
+  TNominalIDStr ElemNominal(int ACol, int ARow) const { return GetElemNominal(ACol, ARow); }
+  TNominalIDStr GetElemNominal(int ACol, int ARow) const;
+  // Stores the ordinal of Value (OrdinalOfNominalID(ACol, Value, true)) in the cell;
+  // a label not found there takes the first free slot of the column (also in a
+  // non-categorical column, whose scale is not changed). All 50 slots taken:
+  // ENUVDataTableError "Component "Name": number of available nominal values exceeded"
+  // with cell and labels unchanged. Then ChangedData. Outside the table: nothing.
+  void SetElemNominal(int ACol, int ARow, const TNominalIDStr& Value);
+
+  // ---- cell states ----
+  uint8_t CellState(int ACol, int ARow) const { return GetCellState(ACol, ARow); }
+  // 0 outside the table.
+  uint8_t GetCellState(int ACol, int ARow) const;
+  // Stores the byte and calls ChangedCellStates only when it differs from the stored
+  // one. Outside the table: nothing.
+  void SetCellState(int ACol, int ARow, uint8_t Value);
+  bool IsNumber(int ACol, int ARow) const { return GetIsNumber(ACol, ARow); }
+  bool GetIsNumber(int ACol, int ARow) const;  // bits 1 and 2 clear
+  bool IsEmpty(int ACol, int ARow) const { return GetIsEmpty(ACol, ARow); }
+  bool GetIsEmpty(int ACol, int ARow) const;  // bit 2
+  // Sets or clears bit 2 through SetCellState, then ChangedData.
+  void SetIsEmpty(int ACol, int ARow, bool Value);
+  bool IsImputed(int ACol, int ARow) const { return GetIsImputed(ACol, ARow); }
+  bool GetIsImputed(int ACol, int ARow) const;  // bit 32
+  // Sets or clears bit 32 through SetCellState, then ChangedData.
+  void SetIsImputed(int ACol, int ARow, bool Value);
+
+  // Whether the OR of the states of the row (column) shares a bit with CellState;
+  // false for an invalid index.
+  bool IfRowHasCellState(int Row, uint8_t CellState) const;
+  bool IfColHasCellState(int Col, uint8_t CellState) const;
+  // Number of cells of the row (column) whose state shares a bit with StateMask; 0 for
+  // an invalid index.
+  int CountMarkedCellsInRow(int Row, uint8_t StateMask) const;
+  int CountMarkedCellsInColumn(int Col, uint8_t StateMask) const;
+  // Whole-table state operations; each calls ChangedCellStates once, also when the
+  // table has no cells. SetAllCellStates: every state becomes CellState.
+  // UnmarkAllCells: clears bits 64 and 128. InvertCellStates: XOR with StateMask.
+  // ExchangeMarkings: bits 64 and 128 swap their values.
+  void SetAllCellStates(uint8_t CellState);
+  void UnmarkAllCells();
+  void InvertCellStates(uint8_t StateMask);
+  void ExchangeMarkings();
+
+  // ---- scale types and category labels ----
+  TMScaleType MScaleType(int ColNr) const { return GetMScaleType(ColNr); }
+  // stUnknown for an invalid column.
+  TMScaleType GetMScaleType(int ColNr) const;
+  // Valid column only: stores the type (values and labels stay) and calls
+  // ChangedSetup. A value outside the enumeration is stored as stUnknown.
+  void SetMScaleType(int ColNr, TMScaleType Value);
+
+  TNominalIDStr NominalID(int ColIx, int OrdVal) const { return GetNominalID(ColIx, OrdVal); }
+  // The label of slot OrdVal (1..50) of a stNominal or stOrdinal column; empty
+  // otherwise and for invalid indices.
+  TNominalIDStr GetNominalID(int ColIx, int OrdVal) const;
+  // Nothing for an invalid column or OrdVal outside 1..50. An empty label is stored in
+  // any column (it frees the slot), a non-empty one (cut to 10 bytes) only in a
+  // stNominal or stOrdinal column; ChangedSetup in every case with valid indices.
+  void SetNominalID(int ColIx, int OrdVal, const TNominalIDStr& MScaleID);
+  // The first slot (1..50) whose label equals ID (cut to 10 bytes); with IgnoreCase
+  // ASCII capitals count as small letters, without it the bytes must be equal. 0 when
+  // Col is invalid, ID is empty, the column is neither stNominal nor stOrdinal, or no
+  // slot matches.
+  int OrdinalOfNominalID(int Col, const TNominalIDStr& ID, bool IgnoreCase) const;
+  // The slot of MScaleID when OrdinalOfNominalID(Col, MScaleID, true) finds it (nothing
+  // changes). Otherwise the label (cut to 10 bytes) goes into the first free slot, the
+  // column becomes stNominal, ChangedSetup, and that slot is returned. 0 for an invalid
+  // column, and 0 with nothing changed when all 50 slots are taken.
+  int AddNominalID(int Col, const TNominalIDStr& MScaleID);
+  // Valid column only: empties all 50 slots (the scale stays), ChangedSetup.
+  void ClearNominalIDs(int Col);
+  // The indices of all stNominal and stOrdinal columns, ascending.
+  TIntArray ListOfCategorialVars() const;
+
+  // ---- names and attributes ----
+  TDTNameStr ColName(int ColNr) const { return GetColName(ColNr); }
+  TDTNameStr RowName(int RowNr) const { return GetRowName(RowNr); }
+  // Empty for an invalid index.
+  TDTNameStr GetColName(int ColNr) const;
+  TDTNameStr GetRowName(int RowNr) const;
+  // Valid index only: stores the text cut to 50 bytes, ChangedNames.
+  void SetColName(int ColNr, const TDTNameStr& HLine);
+  void SetRowName(int RowNr, const TDTNameStr& HLine);
+  // The greatest name length in bytes; 0 without columns (rows).
+  int MaxColNameLength() const;
+  int MaxRowNameLength() const;
+
+  int ColAttrib(int ColNr) const { return GetColAttrib(ColNr); }
+  int RowAttrib(int RowNr) const { return GetRowAttrib(RowNr); }
+  // 0 for an invalid index.
+  int GetColAttrib(int ColNr) const;
+  int GetRowAttrib(int RowNr) const;
+  // Valid index only: store, ChangedAttrib.
+  void SetColAttrib(int ColNr, int Attrib);
+  void SetRowAttrib(int RowNr, int Attrib);
+  // Every column (row) gets Attrib, then ChangedAttrib.
+  void SetColAttributes(int Attrib);
+  void SetRowAttributes(int Attrib);
+
+  // The first column (row) whose name equals ColID (RowID, cut to 50 bytes) once both
+  // have lost their leading and trailing blanks (code 32) and have ASCII letters in
+  // capitals; 0 when none matches.
+  int FindColIndex(const std::string& ColID) const;
+  int FindRowIndex(const std::string& RowID) const;
+
+  // ---- ranges ----
+  // (0, 0) gives 1..count. Otherwise a bound below 1 becomes 1, a bound above the
+  // count the count, and a reversed pair is exchanged. Without columns (rows) the
+  // result is always the empty range (1, 0).
+  void MakeValidColRange(int& Low, int& High) const;
+  void MakeValidRowRange(int& Low, int& High) const;
+
+  // Makes the table work on the caller's matrix NewDMat: the table is resized to the
+  // matrix's size (names, attributes, states and labels of surviving columns and rows
+  // stay), its own matrix is freed, the values become those of NewDMat, whose OnChange
+  // and OnSortExchange are hooked; every column becomes stInterval (labels stay).
+  // OnChange, OnChangeSetup, OnChangeNames and OnChangeAttrib are silent meanwhile;
+  // then OnResize(old counts, new counts) fires (also when equal; a size change has
+  // fired it once before), followed by ChangedData, ChangedSetup, ChangedNames,
+  // ChangedAttrib and ChangedCellStates. The caller keeps NewDMat alive as long as the
+  // table uses it; the table never frees it. A matrix given before is released (its
+  // two handlers cleared). Null: nothing. The table's present matrix: ownership stays
+  // as it is, the other steps happen.
+  void AssignAnotherDataMatrix(TMatrix* NewDMat);
+
+  // ---- structure operations (TDataTable_struct.cpp) ----
+
+  // Row ix (1..NrOfRows + 1) is inserted: rows ix.. move down by one (name, attribute,
+  // values as read by GetElem, states), row ix gets an empty name, attribute 0, values
+  // 0 and states 0; OnResize, the setters' notifications of every moved item (when
+  // handlers are assigned), then ChangedSetup. Other ix: nothing.
+  void InsertRow(int ix);
+  // Row ix (1..NrOfRows, at least two rows) is removed: the rows below move up; then
+  // OnResize and ChangedSetup (and the setters' notifications as in InsertRow).
+  void RemoveRow(int ix);
+  // Column ix (1..NrOfColumns + 1) is inserted; a moved column takes name, attribute,
+  // scale type, labels (only those of stNominal/stOrdinal columns; others arrive
+  // empty), values (GetElem) and states; the new column: empty name, attribute 0,
+  // stInterval, empty labels, values 0, states 0. Notifications as in InsertRow.
+  void InsertColumn(int ix);
+  // Column ix (1..NrOfColumns, at least two columns) is removed; labels move only with
+  // stNominal/stOrdinal columns (a numeric column keeps those its new place held).
+  void RemoveColumn(int ix);
+
+  // Exchanges two columns (rows) with everything they carry. Notifications: the
+  // attribute and name setters (two each), then ChangedData, ChangedCellStates,
+  // ChangedAttrib, ChangedNames, ChangedSetup. An index outside the table: nothing.
+  void ExchangeColumns(int c1, int c2);
+  void ExchangeRows(int r1, int r2);
+  // Column k <-> column n + 1 - k (through ExchangeColumns, pairs (n, 1), (n-1, 2), ...)
+  // and then the five notifications once more. MirrorRows alike ((1, n), (2, n-1), ...).
+  void MirrorColumns();
+  void MirrorRows();
+
+  // Sorts the rows LowRow..HighRow of the block LowCol..HighCol by the values of column
+  // SortColIx with the matrix's comb sort (TMatrix::SortRows). Each exchange reaches
+  // ExchangeDuringSort, so the states of the block travel with the values and, with
+  // IncludeHeaders, names and attributes too (also in later direct sorts of the
+  // matrix, until a sort of the table says otherwise). OnChange once at the end (from
+  // the matrix); with IncludeHeaders then ChangedNames and ChangedAttrib.
+  void SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
+                bool IncludeHeaders);
+  // The same for the columns LowCol..HighCol by the values of row SortRowIx.
+  void SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
+                bool IncludeHeaders);
+  // The handler hooked into the matrix's OnSortExchange. Code 1: columns Index1 and
+  // Index2 exchanged their states in rows First..Last (with the sort's IncludeHeaders
+  // also attributes, names and scale with labels); any other code: rows Index1 and
+  // Index2 in columns First..Last (with IncludeHeaders also attributes and names).
+  // Indices outside the table are not touched. Then OnSortExchange(this, ...) with the
+  // arguments unchanged.
+  void ExchangeDuringSort(TObject* Sender, uint8_t ExchgWhat, int Index1, int Index2, int First, int Last);
+
+  // Comb sorts (gap / 1.3, equal keys never exchanged) of the rows LowRow..HighRow
+  // (columns LowCol..HighCol) of the block by the row (column) attributes as signed
+  // integers, or by names: byte-wise, or with ASCII capitals as small letters when
+  // IgnoreCase. An exchange moves names and attributes (columns: also the scale with
+  // its labels) and the values and states of the block; each fires OnSortExchange
+  // (code 2 for rows, 1 for columns, the two indices, the block's other range). At the
+  // end ChangedData and ChangedAttrib (ChangedNames). Fewer than two entries: nothing.
+  void SortRowAttributes(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortColAttributes(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortRowNames(bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortRowNames(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortColNames(bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortColNames(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+
+  // Keeps the size; default names, states and attributes 0, every column stInterval
+  // with empty labels, empty comment, values 0 (OnChange through the matrix); then
+  // ChangedNames, ChangedAttrib, ChangedCellStates, ChangedSetup.
+  void Clear();
+
+  // Makes this table a copy of ExtTab: size, comment, names, attributes, scale types,
+  // labels of categorical columns (others arrive empty), values as ExtTab.GetElem reads
+  // them (categorical values rounded) and states. The change handlers are silent
+  // meanwhile (OnResize is not); then ChangedData, ChangedCellStates, ChangedSetup,
+  // ChangedNames, ChangedAttrib and OnResize(old counts, new counts), the last also
+  // when the size stayed. Null: nothing.
+  void CopyContentsFrom(const TDataTable* ExtTab);
+  // Copies every state of ExtTab silently and calls ChangedCellStates once; true. False,
+  // nothing changed, when ExtTab is null or differs in size.
+  bool CopyCellStatesFrom(const TDataTable* ExtTab);
+  // Copies the block SourceColLo..SourceColHi x SourceRowLo..SourceRowHi of ExtTab
+  // (bounds limited to the source's extent, reversed pairs exchanged) cell by cell,
+  // value (GetElem) and state, to (DestCol + c - SourceColLo, DestRow + r - SourceRowLo);
+  // cells landing outside this table are skipped; names, attributes and scales are not
+  // copied. A copy of a table into itself reads the block as it was before. The change
+  // handlers are silent meanwhile; then ChangedData and ChangedCellStates. Null: nothing.
+  void CopyFrom(const TDataTable* ExtTab, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
+                int DestCol, int DestRow);
+
+  // ---- statistics over cells ----
+
+  // ---- serialization and check sums ----
+
+ private:
+  // Detaches the matrix's OnChange for the lifetime of the object and restores the
+  // handler it found, also when an exception passes.
+  class TMatrixChangeDetach {
+   public:
+    explicit TMatrixChangeDetach(TDataTable& Table);
+    ~TMatrixChangeDetach();
+    TMatrixChangeDetach(const TMatrixChangeDetach&) = delete;
+    TMatrixChangeDetach& operator=(const TMatrixChangeDetach&) = delete;
+
+   private:
+    TMatrix* FMat;
+    TNotifyEvent FSaved;
+  };
+  // Unassigns the table's OnChange, OnChangeSetup, OnChangeNames, OnChangeAttrib and,
+  // when asked, OnChangeCellState for its lifetime and restores them, also when an
+  // exception passes.
+  class TChangeHandlersPause {
+   public:
+    TChangeHandlersPause(TDataTable& Table, bool IncludeCellState);
+    ~TChangeHandlersPause();
+    TChangeHandlersPause(const TChangeHandlersPause&) = delete;
+    TChangeHandlersPause& operator=(const TChangeHandlersPause&) = delete;
+
+   private:
+    TDataTable& FTable;
+    bool FCellState;
+    TNotifyEvent FData, FSetup, FNames, FAttrib, FCellSt;
+  };
+
+  bool ValidCol(int c) const { return c >= 1 && c <= FNrOfCols; }
+  bool ValidRow(int r) const { return r >= 1 && r <= FNrOfRows; }
+  // Position of cell (c, r) in FCState (and in the matrix store while the sizes agree).
+  size_t CellIx(int c, int r) const {
+    return static_cast<size_t>(c - 1) * static_cast<size_t>(FNrOfRows) + static_cast<size_t>(r - 1);
+  }
+  bool IsCategorical(int c) const;
+  // Whether the matrix has the table's size, so that its store matches FCState.
+  bool MatrixInStep() const;
+  // Adopts the matrix's size when it differs from the table's (defaults for new
+  // columns and rows, OnResize); for matrices resized behind the table's back.
+  void AdoptMatrixSize();
+  // Resizes the per-column, per-row and state arrays to Nc x Nr and, when
+  // ResizeMatrix, the matrix (handler detached); then fires OnResize. Everything that
+  // can fail happens before the table changes.
+  void ResizeTable(int Nc, int Nr, bool ResizeMatrix);
+  void FireResize(int OldC, int OldR, int NewC, int NewR);
+  // Hooks the table's handlers into M (OnChange, OnSortExchange).
+  void HookMatrix(TMatrix* M);
+  // Exchanges everything of rows i and j (columns LowCol..HighCol for values and
+  // states) without events; columns alike.
+  void SwapRowItems(int i, int j, int LowCol, int HighCol);
+  void SwapColItems(int i, int j, int LowRow, int HighRow);
+  template <class Less>
+  void CombSortRows(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, Less KeyLess);
+  template <class Less>
+  void CombSortCols(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, Less KeyLess);
+  // Bulk bodies of InsertRow/RemoveRow/InsertColumn/RemoveColumn for a table without
+  // the handlers that the item setters would call.
+  void ShiftRowsDown(int ix);
+  void ShiftRowsUp(int ix);
+  void ShiftColsRight(int ix);
+  void ShiftColsLeft(int ix);
+
+  TNotifyEvent FOnChange;
+  TNotifyEvent FOnChangeSetup;
+  TNotifyEvent FOnChangeNames;
+  TNotifyEvent FOnChangeCellSt;
+  TNotifyEvent FOnChangeAttrib;
+  TOnPercentDoneEvent FOnPercentDone;
+  TDataTableResizeEvent FOnResize;
+  std::string FComment;
+  std::vector<int> FRowAtt;
+  std::vector<int> FColAtt;
+  std::vector<TVTypeSpec> FVType;
+  // Cell states, column-major like the matrix: (c, r) at CellIx(c, r).
+  std::vector<uint8_t> FCState;
+  std::vector<TDTNameStr> FColName;
+  std::vector<TDTNameStr> FRowName;
+  int FNrOfCols = 0;
+  int FNrOfRows = 0;
+  bool FSortIncludeHd = false;
+  TSortExchgEvent FOnSortExchange;
+  bool FExtMatAssigned = false;
+  std::unique_ptr<TMatrix> FOwnMat;  // the table's own matrix (null while an external one is used)
+};
+
+}  // namespace nuv

@@ -1,0 +1,698 @@
+// Structure operations of TDataTable: resizing, inserting and removing rows and
+// columns, exchanging, mirroring, sorting by attributes and names, clearing, copying.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "nuv/datatable/TDataTable.h"
+
+namespace nuv {
+
+namespace {
+
+[[noreturn]] void NoMemory(const TComponent* Table) {
+  throw ENUVDataTableError(ComponentMessage(Table, "not enough memory on heap"));
+}
+
+// Storage prepared for growing a per-column or per-row array to N entries, so that
+// the growth cannot fail once the table has started to change.
+template <class T>
+class TGrowth {
+ public:
+  // May throw std::bad_alloc / std::length_error; changes nothing.
+  void Prepare(const std::vector<T>& V, size_t N) {
+    if (N > V.size()) {
+      FStore.reserve(N);
+      FGrow = true;
+    }
+  }
+  // V gets N entries: the first ones stay, new ones come from Make(index) (1-based).
+  template <class MakeNew>
+  void Commit(std::vector<T>& V, size_t N, MakeNew Make) {
+    if (!FGrow) {
+      V.erase(V.begin() + static_cast<std::ptrdiff_t>(N), V.end());
+      return;
+    }
+    for (T& Item : V) FStore.push_back(std::move(Item));
+    while (FStore.size() < N) FStore.push_back(Make(FStore.size() + 1));
+    V.swap(FStore);
+  }
+
+ private:
+  std::vector<T> FStore;
+  bool FGrow = false;
+};
+
+std::string DefaultName(const char* Prefix, size_t Index) { return Prefix + std::to_string(Index); }
+
+// -1, 0, 1 as A sorts before, with, after B: unsigned bytes, a shorter text before a
+// longer one that starts with it; with IgnoreCase ASCII capitals count as small letters.
+int CompareNames(const std::string& A, const std::string& B, bool IgnoreCase) {
+  const size_t N = std::min(A.size(), B.size());
+  for (size_t k = 0; k < N; ++k) {
+    uint8_t a = static_cast<uint8_t>(A[k]);
+    uint8_t b = static_cast<uint8_t>(B[k]);
+    if (IgnoreCase) {
+      if (a >= 'A' && a <= 'Z') a = static_cast<uint8_t>(a + 32);
+      if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b + 32);
+    }
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
+}
+
+int NextGap(int Gap) { return std::max(1, static_cast<int>(std::trunc(Gap / 1.3))); }
+
+}  // namespace
+
+// ---- resizing ----
+
+void TDataTable::ResizeTable(int Nc, int Nr, bool ResizeMatrix) {
+  const int OldC = FNrOfCols;
+  const int OldR = FNrOfRows;
+  const size_t NC = static_cast<size_t>(Nc);
+  const size_t NR = static_cast<size_t>(Nr);
+  // Everything that allocates comes first, so that a failure leaves the table as it was.
+  std::vector<uint8_t> States;
+  TGrowth<int> ColAtt, RowAtt;
+  TGrowth<TVTypeSpec> VType;
+  TGrowth<TDTNameStr> ColName, RowName;
+  try {
+    States.assign(NC * NR, 0);
+    ColAtt.Prepare(FColAtt, NC);
+    VType.Prepare(FVType, NC);
+    ColName.Prepare(FColName, NC);
+    RowAtt.Prepare(FRowAtt, NR);
+    RowName.Prepare(FRowName, NR);
+  } catch (const std::bad_alloc&) {
+    NoMemory(this);
+  } catch (const std::length_error&) {
+    NoMemory(this);
+  }
+  if (ResizeMatrix) {
+    TMatrixChangeDetach Detach(*this);
+    try {
+      NumericData.FMat->Resize(Nc, Nr);
+    } catch (const ENUVMatrixError&) {
+      NoMemory(this);
+    }
+  }
+  const size_t KeepR = static_cast<size_t>(std::min(OldR, Nr));
+  const int KeepC = std::min(OldC, Nc);
+  for (int c = 0; c < KeepC; ++c)
+    std::memcpy(States.data() + static_cast<size_t>(c) * NR, FCState.data() + static_cast<size_t>(c) * static_cast<size_t>(OldR),
+                KeepR);
+  FCState.swap(States);
+  ColAtt.Commit(FColAtt, NC, [](size_t) { return 0; });
+  VType.Commit(FVType, NC, [](size_t) { return TVTypeSpec(); });
+  ColName.Commit(FColName, NC, [](size_t k) { return DefaultName("C-", k); });
+  RowAtt.Commit(FRowAtt, NR, [](size_t) { return 0; });
+  RowName.Commit(FRowName, NR, [](size_t k) { return DefaultName("R-", k); });
+  FNrOfCols = Nc;
+  FNrOfRows = Nr;
+  FireResize(OldC, OldR, Nc, Nr);
+}
+
+void TDataTable::Resize(int NrCols, int NrRows) {
+  NrCols = std::max(NrCols, 0);
+  NrRows = std::max(NrRows, 0);
+  AdoptMatrixSize();
+  if (NrCols == FNrOfCols && NrRows == FNrOfRows) return;
+  ResizeTable(NrCols, NrRows, true);
+}
+
+void TDataTable::SetNrCols(int Nc) { Resize(Nc, FNrOfRows); }
+
+void TDataTable::SetNrRows(int Nr) { Resize(FNrOfCols, Nr); }
+
+// ---- inserting and removing ----
+
+void TDataTable::ShiftRowsDown(int ix) {
+  const int N = FNrOfRows;
+  const size_t NR = static_cast<size_t>(N);
+  const auto From = static_cast<std::ptrdiff_t>(ix - 1);
+  std::move_backward(FRowAtt.begin() + From, FRowAtt.end() - 1, FRowAtt.end());
+  FRowAtt[static_cast<size_t>(ix - 1)] = 0;
+  std::move_backward(FRowName.begin() + From, FRowName.end() - 1, FRowName.end());
+  FRowName[static_cast<size_t>(ix - 1)].clear();
+  const size_t Moved = static_cast<size_t>(N - ix);
+  double* Values = NumericData.FMat->Data();
+  for (int c = 1; c <= FNrOfCols; ++c) {
+    double* Col = Values + static_cast<size_t>(c - 1) * NR;
+    std::memmove(Col + ix, Col + ix - 1, Moved * sizeof(double));
+    Col[ix - 1] = 0.0;
+    if (IsCategorical(c))  // moved values are read through GetElem: rounded
+      for (int r = ix; r < N; ++r) Col[r] = std::nearbyint(Col[r]);
+    uint8_t* St = FCState.data() + static_cast<size_t>(c - 1) * NR;
+    std::memmove(St + ix, St + ix - 1, Moved);
+    St[ix - 1] = 0;
+  }
+}
+
+void TDataTable::ShiftRowsUp(int ix) {
+  const int N = FNrOfRows;
+  const size_t NR = static_cast<size_t>(N);
+  const auto From = static_cast<std::ptrdiff_t>(ix);
+  std::move(FRowAtt.begin() + From, FRowAtt.end(), FRowAtt.begin() + From - 1);
+  std::move(FRowName.begin() + From, FRowName.end(), FRowName.begin() + From - 1);
+  const size_t Moved = static_cast<size_t>(N - ix);
+  double* Values = NumericData.FMat->Data();
+  for (int c = 1; c <= FNrOfCols; ++c) {
+    double* Col = Values + static_cast<size_t>(c - 1) * NR;
+    std::memmove(Col + ix - 1, Col + ix, Moved * sizeof(double));
+    if (IsCategorical(c))
+      for (int r = ix - 1; r < N - 1; ++r) Col[r] = std::nearbyint(Col[r]);
+    uint8_t* St = FCState.data() + static_cast<size_t>(c - 1) * NR;
+    std::memmove(St + ix - 1, St + ix, Moved);
+  }
+}
+
+void TDataTable::ShiftColsRight(int ix) {
+  const int N = FNrOfCols;
+  const size_t NR = static_cast<size_t>(FNrOfRows);
+  const auto From = static_cast<std::ptrdiff_t>(ix - 1);
+  std::move_backward(FColAtt.begin() + From, FColAtt.end() - 1, FColAtt.end());
+  FColAtt[static_cast<size_t>(ix - 1)] = 0;
+  std::move_backward(FColName.begin() + From, FColName.end() - 1, FColName.end());
+  FColName[static_cast<size_t>(ix - 1)].clear();
+  // A moved column takes its scale; its labels arrive only when it is categorical.
+  for (int c = N; c > ix; --c) {
+    TVTypeSpec& To = FVType[static_cast<size_t>(c - 1)];
+    TVTypeSpec& Src = FVType[static_cast<size_t>(c - 2)];
+    To.MScaleType = Src.MScaleType;
+    if (IsCategorical(c))
+      To.IDs = std::move(Src.IDs);
+    else
+      for (TNominalIDStr& S : To.IDs) S.clear();
+  }
+  FVType[static_cast<size_t>(ix - 1)] = TVTypeSpec();
+  const size_t Moved = static_cast<size_t>(N - ix) * NR;
+  double* Values = NumericData.FMat->Data();
+  std::memmove(Values + static_cast<size_t>(ix) * NR, Values + static_cast<size_t>(ix - 1) * NR,
+               Moved * sizeof(double));
+  std::fill_n(Values + static_cast<size_t>(ix - 1) * NR, NR, 0.0);
+  for (int c = ix + 1; c <= N; ++c)
+    if (IsCategorical(c)) {
+      double* Col = Values + static_cast<size_t>(c - 1) * NR;
+      for (size_t r = 0; r < NR; ++r) Col[r] = std::nearbyint(Col[r]);
+    }
+  uint8_t* St = FCState.data();
+  std::memmove(St + static_cast<size_t>(ix) * NR, St + static_cast<size_t>(ix - 1) * NR, Moved);
+  std::fill_n(St + static_cast<size_t>(ix - 1) * NR, NR, uint8_t{0});
+}
+
+void TDataTable::ShiftColsLeft(int ix) {
+  const int N = FNrOfCols;
+  const size_t NR = static_cast<size_t>(FNrOfRows);
+  const auto From = static_cast<std::ptrdiff_t>(ix);
+  std::move(FColAtt.begin() + From, FColAtt.end(), FColAtt.begin() + From - 1);
+  std::move(FColName.begin() + From, FColName.end(), FColName.begin() + From - 1);
+  // Labels move only with categorical columns; a numeric column keeps the labels
+  // that its new place held.
+  for (int c = ix; c < N; ++c) {
+    TVTypeSpec& To = FVType[static_cast<size_t>(c - 1)];
+    const TVTypeSpec& Src = FVType[static_cast<size_t>(c)];
+    To.MScaleType = Src.MScaleType;
+    if (IsCategorical(c)) To.IDs = Src.IDs;
+  }
+  const size_t Moved = static_cast<size_t>(N - ix) * NR;
+  double* Values = NumericData.FMat->Data();
+  std::memmove(Values + static_cast<size_t>(ix - 1) * NR, Values + static_cast<size_t>(ix) * NR,
+               Moved * sizeof(double));
+  for (int c = ix; c < N; ++c)
+    if (IsCategorical(c)) {
+      double* Col = Values + static_cast<size_t>(c - 1) * NR;
+      for (size_t r = 0; r < NR; ++r) Col[r] = std::nearbyint(Col[r]);
+    }
+  uint8_t* St = FCState.data();
+  std::memmove(St + static_cast<size_t>(ix - 1) * NR, St + static_cast<size_t>(ix) * NR, Moved);
+}
+
+void TDataTable::InsertRow(int ix) {
+  AdoptMatrixSize();
+  if (ix < 1 || static_cast<int64_t>(ix) > static_cast<int64_t>(FNrOfRows) + 1 || FNrOfRows == INT32_MAX) return;
+  {
+    TMatrixChangeDetach Detach(*this);
+    SetNrRows(FNrOfRows + 1);
+    if (!FOnChange && !FOnChangeNames && !FOnChangeAttrib && !FOnChangeCellSt && MatrixInStep() &&
+        ix <= FNrOfRows) {
+      ShiftRowsDown(ix);
+    } else {
+      // Item by item through the setters, so that every notification fires.
+      for (int r = FNrOfRows; r > ix; --r) {
+        SetRowAttrib(r, GetRowAttrib(r - 1));
+        SetRowName(r, GetRowName(r - 1));
+        for (int c = 1; c <= FNrOfCols; ++c) SetElem(c, r, GetElem(c, r - 1));
+        for (int c = 1; c <= FNrOfCols; ++c) SetCellState(c, r, GetCellState(c, r - 1));
+      }
+      SetRowAttrib(ix, 0);
+      SetRowName(ix, "");
+      for (int c = 1; c <= FNrOfCols; ++c) SetElem(c, ix, 0.0);
+      for (int c = 1; c <= FNrOfCols; ++c) SetCellState(c, ix, 0);
+    }
+  }
+  ChangedSetup();
+}
+
+void TDataTable::RemoveRow(int ix) {
+  AdoptMatrixSize();
+  if (ix < 1 || ix > FNrOfRows || FNrOfRows < 2) return;
+  {
+    TMatrixChangeDetach Detach(*this);
+    if (!FOnChange && !FOnChangeNames && !FOnChangeAttrib && !FOnChangeCellSt) {
+      ShiftRowsUp(ix);
+    } else {
+      const int N = FNrOfRows;
+      for (int r = ix; r < N; ++r) {
+        SetRowAttrib(r, GetRowAttrib(r + 1));
+        SetRowName(r, GetRowName(r + 1));
+        for (int c = 1; c <= FNrOfCols; ++c) SetElem(c, r, GetElem(c, r + 1));
+        for (int c = 1; c <= FNrOfCols; ++c) SetCellState(c, r, GetCellState(c, r + 1));
+      }
+    }
+    SetNrRows(FNrOfRows - 1);
+  }
+  ChangedSetup();
+}
+
+void TDataTable::InsertColumn(int ix) {
+  AdoptMatrixSize();
+  if (ix < 1 || static_cast<int64_t>(ix) > static_cast<int64_t>(FNrOfCols) + 1 || FNrOfCols == INT32_MAX) return;
+  {
+    TMatrixChangeDetach Detach(*this);
+    SetNrCols(FNrOfCols + 1);
+    if (!FOnChange && !FOnChangeSetup && !FOnChangeNames && !FOnChangeAttrib && !FOnChangeCellSt &&
+        MatrixInStep() && ix <= FNrOfCols) {
+      ShiftColsRight(ix);
+    } else {
+      for (int c = FNrOfCols; c > ix; --c) {
+        SetColAttrib(c, GetColAttrib(c - 1));
+        SetColName(c, GetColName(c - 1));
+        SetMScaleType(c, GetMScaleType(c - 1));
+        for (int k = 1; k <= MaxNominalIDs; ++k) SetNominalID(c, k, GetNominalID(c - 1, k));
+        for (int r = 1; r <= FNrOfRows; ++r) SetElem(c, r, GetElem(c - 1, r));
+        for (int r = 1; r <= FNrOfRows; ++r) SetCellState(c, r, GetCellState(c - 1, r));
+      }
+      SetColAttrib(ix, 0);
+      SetColName(ix, "");
+      SetMScaleType(ix, TMScaleType::stInterval);
+      ClearNominalIDs(ix);
+      for (int r = 1; r <= FNrOfRows; ++r) SetElem(ix, r, 0.0);
+      for (int r = 1; r <= FNrOfRows; ++r) SetCellState(ix, r, 0);
+    }
+  }
+  ChangedSetup();
+}
+
+void TDataTable::RemoveColumn(int ix) {
+  AdoptMatrixSize();
+  if (ix < 1 || ix > FNrOfCols || FNrOfCols < 2) return;
+  {
+    TMatrixChangeDetach Detach(*this);
+    if (!FOnChange && !FOnChangeSetup && !FOnChangeNames && !FOnChangeAttrib && !FOnChangeCellSt) {
+      ShiftColsLeft(ix);
+    } else {
+      const int N = FNrOfCols;
+      for (int c = ix; c < N; ++c) {
+        SetColAttrib(c, GetColAttrib(c + 1));
+        SetColName(c, GetColName(c + 1));
+        SetMScaleType(c, GetMScaleType(c + 1));
+        const TMScaleType Moved = GetMScaleType(c + 1);
+        if (Moved == TMScaleType::stNominal || Moved == TMScaleType::stOrdinal)
+          for (int k = 1; k <= MaxNominalIDs; ++k) SetNominalID(c, k, GetNominalID(c + 1, k));
+        for (int r = 1; r <= FNrOfRows; ++r) SetElem(c, r, GetElem(c + 1, r));
+        for (int r = 1; r <= FNrOfRows; ++r) SetCellState(c, r, GetCellState(c + 1, r));
+      }
+    }
+    SetNrCols(FNrOfCols - 1);
+  }
+  ChangedSetup();
+}
+
+// ---- exchanging and mirroring ----
+
+void TDataTable::ExchangeColumns(int c1, int c2) {
+  if (!ValidCol(c1) || !ValidCol(c2)) return;
+  AdoptMatrixSize();
+  {
+    TMatrixChangeDetach Detach(*this);
+    NumericData.FMat->ExchangeColumns(c1, c2);
+    const int A1 = GetColAttrib(c1);
+    const int A2 = GetColAttrib(c2);
+    SetColAttrib(c1, A2);
+    SetColAttrib(c2, A1);
+    const TDTNameStr N1 = GetColName(c1);
+    const TDTNameStr N2 = GetColName(c2);
+    SetColName(c1, N2);
+    SetColName(c2, N1);
+    // A handler of the setters may have resized the table meanwhile.
+    if (ValidCol(c1) && ValidCol(c2) && c1 != c2) {
+      std::swap(FVType[static_cast<size_t>(c1 - 1)], FVType[static_cast<size_t>(c2 - 1)]);
+      const auto S1 = FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(c1, 1));
+      const auto S2 = FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(c2, 1));
+      std::swap_ranges(S1, S1 + FNrOfRows, S2);
+    }
+  }
+  ChangedData();
+  ChangedCellStates();
+  ChangedAttrib();
+  ChangedNames();
+  ChangedSetup();
+}
+
+void TDataTable::ExchangeRows(int r1, int r2) {
+  if (!ValidRow(r1) || !ValidRow(r2)) return;
+  AdoptMatrixSize();
+  {
+    TMatrixChangeDetach Detach(*this);
+    NumericData.FMat->ExchangeRows(r1, r2);
+    const int A1 = GetRowAttrib(r1);
+    const int A2 = GetRowAttrib(r2);
+    SetRowAttrib(r1, A2);
+    SetRowAttrib(r2, A1);
+    const TDTNameStr N1 = GetRowName(r1);
+    const TDTNameStr N2 = GetRowName(r2);
+    SetRowName(r1, N2);
+    SetRowName(r2, N1);
+    if (ValidRow(r1) && ValidRow(r2) && r1 != r2)
+      for (int c = 1; c <= FNrOfCols; ++c) std::swap(FCState[CellIx(c, r1)], FCState[CellIx(c, r2)]);
+  }
+  ChangedData();
+  ChangedCellStates();
+  ChangedAttrib();
+  ChangedNames();
+  ChangedSetup();
+}
+
+void TDataTable::MirrorColumns() {
+  {
+    TMatrixChangeDetach Detach(*this);
+    for (int Hi = FNrOfCols, Lo = 1; Hi > Lo; --Hi, ++Lo) ExchangeColumns(Hi, Lo);
+  }
+  ChangedData();
+  ChangedCellStates();
+  ChangedAttrib();
+  ChangedNames();
+  ChangedSetup();
+}
+
+void TDataTable::MirrorRows() {
+  {
+    TMatrixChangeDetach Detach(*this);
+    for (int Lo = 1, Hi = FNrOfRows; Hi > Lo; ++Lo, --Hi) ExchangeRows(Lo, Hi);
+  }
+  ChangedData();
+  ChangedCellStates();
+  ChangedAttrib();
+  ChangedNames();
+  ChangedSetup();
+}
+
+// ---- sort exchanges ----
+
+void TDataTable::ExchangeDuringSort(TObject* /*Sender*/, uint8_t ExchgWhat, int Index1, int Index2, int First,
+                                    int Last) {
+  if (ExchgWhat == 1) {
+    if (ValidCol(Index1) && ValidCol(Index2) && Index1 != Index2) {
+      if (FSortIncludeHd) {
+        std::swap(FColAtt[static_cast<size_t>(Index1 - 1)], FColAtt[static_cast<size_t>(Index2 - 1)]);
+        std::swap(FVType[static_cast<size_t>(Index1 - 1)], FVType[static_cast<size_t>(Index2 - 1)]);
+        std::swap(FColName[static_cast<size_t>(Index1 - 1)], FColName[static_cast<size_t>(Index2 - 1)]);
+      }
+      const int Lo = std::max(First, 1);
+      const int Hi = std::min(Last, FNrOfRows);
+      if (Lo <= Hi) {
+        const auto S1 = FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(Index1, Lo));
+        const auto S2 = FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(Index2, Lo));
+        std::swap_ranges(S1, S1 + (Hi - Lo + 1), S2);
+      }
+    }
+  } else if (ValidRow(Index1) && ValidRow(Index2) && Index1 != Index2) {
+    if (FSortIncludeHd) {
+      std::swap(FRowAtt[static_cast<size_t>(Index1 - 1)], FRowAtt[static_cast<size_t>(Index2 - 1)]);
+      std::swap(FRowName[static_cast<size_t>(Index1 - 1)], FRowName[static_cast<size_t>(Index2 - 1)]);
+    }
+    const int Lo = std::max(First, 1);
+    const int Hi = std::min(Last, FNrOfCols);
+    for (int c = Lo; c <= Hi; ++c) std::swap(FCState[CellIx(c, Index1)], FCState[CellIx(c, Index2)]);
+  }
+  if (FOnSortExchange) FOnSortExchange(this, ExchgWhat, Index1, Index2, First, Last);
+}
+
+// ---- sorting by attributes and names ----
+
+void TDataTable::SwapRowItems(int i, int j, int LowCol, int HighCol) {
+  std::swap(FRowAtt[static_cast<size_t>(i - 1)], FRowAtt[static_cast<size_t>(j - 1)]);
+  std::swap(FRowName[static_cast<size_t>(i - 1)], FRowName[static_cast<size_t>(j - 1)]);
+  double* Values = NumericData.FMat->Data();
+  for (int c = LowCol; c <= HighCol; ++c) {
+    std::swap(Values[CellIx(c, i)], Values[CellIx(c, j)]);
+    std::swap(FCState[CellIx(c, i)], FCState[CellIx(c, j)]);
+  }
+}
+
+void TDataTable::SwapColItems(int i, int j, int LowRow, int HighRow) {
+  std::swap(FColAtt[static_cast<size_t>(i - 1)], FColAtt[static_cast<size_t>(j - 1)]);
+  std::swap(FColName[static_cast<size_t>(i - 1)], FColName[static_cast<size_t>(j - 1)]);
+  std::swap(FVType[static_cast<size_t>(i - 1)], FVType[static_cast<size_t>(j - 1)]);
+  if (LowRow > HighRow) return;
+  double* Values = NumericData.FMat->Data();
+  const auto N = static_cast<std::ptrdiff_t>(HighRow - LowRow + 1);
+  std::swap_ranges(Values + CellIx(i, LowRow), Values + CellIx(i, LowRow) + N, Values + CellIx(j, LowRow));
+  const auto S1 = FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(i, LowRow));
+  std::swap_ranges(S1, S1 + N, FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(j, LowRow)));
+}
+
+// Comb sort of the rows LowRow..HighRow; KeyLess(a, b) tells whether the key of row a
+// is below that of row b. Returns false when there was nothing to sort. A handler of
+// OnSortExchange that changes the table's size ends the sort.
+template <class Less>
+void TDataTable::CombSortRows(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, Less KeyLess) {
+  int Gap = HighRow - LowRow;
+  const int Nc = FNrOfCols;
+  const int Nr = FNrOfRows;
+  bool Swapped = false;
+  do {
+    Gap = NextGap(Gap);
+    Swapped = false;
+    for (int i = LowRow; i + Gap <= HighRow; ++i) {
+      const int j = i + Gap;
+      if (!(Ascending ? KeyLess(j, i) : KeyLess(i, j))) continue;
+      SwapRowItems(i, j, LowCol, HighCol);
+      Swapped = true;
+      if (FOnSortExchange) {
+        FOnSortExchange(this, 2, i, j, LowCol, HighCol);
+        if (FNrOfCols != Nc || FNrOfRows != Nr || !MatrixInStep()) return;
+      }
+    }
+  } while (Gap > 1 || Swapped);
+}
+
+template <class Less>
+void TDataTable::CombSortCols(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, Less KeyLess) {
+  int Gap = HighCol - LowCol;
+  const int Nc = FNrOfCols;
+  const int Nr = FNrOfRows;
+  bool Swapped = false;
+  do {
+    Gap = NextGap(Gap);
+    Swapped = false;
+    for (int i = LowCol; i + Gap <= HighCol; ++i) {
+      const int j = i + Gap;
+      if (!(Ascending ? KeyLess(j, i) : KeyLess(i, j))) continue;
+      SwapColItems(i, j, LowRow, HighRow);
+      Swapped = true;
+      if (FOnSortExchange) {
+        FOnSortExchange(this, 1, i, j, LowRow, HighRow);
+        if (FNrOfCols != Nc || FNrOfRows != Nr || !MatrixInStep()) return;
+      }
+    }
+  } while (Gap > 1 || Swapped);
+}
+
+void TDataTable::SortRowAttributes(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
+  AdoptMatrixSize();
+  MakeValidColRange(LowCol, HighCol);
+  MakeValidRowRange(LowRow, HighRow);
+  if (HighRow - LowRow < 1) return;
+  CombSortRows(Ascending, LowCol, LowRow, HighCol, HighRow, [this](int a, int b) {
+    return FRowAtt[static_cast<size_t>(a - 1)] < FRowAtt[static_cast<size_t>(b - 1)];
+  });
+  ChangedData();
+  ChangedAttrib();
+}
+
+void TDataTable::SortColAttributes(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
+  AdoptMatrixSize();
+  MakeValidColRange(LowCol, HighCol);
+  MakeValidRowRange(LowRow, HighRow);
+  if (HighCol - LowCol < 1) return;
+  CombSortCols(Ascending, LowCol, LowRow, HighCol, HighRow, [this](int a, int b) {
+    return FColAtt[static_cast<size_t>(a - 1)] < FColAtt[static_cast<size_t>(b - 1)];
+  });
+  ChangedData();
+  ChangedAttrib();
+}
+
+void TDataTable::SortRowNames(bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol, int HighRow) {
+  AdoptMatrixSize();
+  MakeValidColRange(LowCol, HighCol);
+  MakeValidRowRange(LowRow, HighRow);
+  if (HighRow - LowRow < 1) return;
+  CombSortRows(Ascending, LowCol, LowRow, HighCol, HighRow, [this, IgnoreCase](int a, int b) {
+    return CompareNames(FRowName[static_cast<size_t>(a - 1)], FRowName[static_cast<size_t>(b - 1)], IgnoreCase) < 0;
+  });
+  ChangedData();
+  ChangedNames();
+}
+
+void TDataTable::SortRowNames(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
+  SortRowNames(Ascending, false, LowCol, LowRow, HighCol, HighRow);
+}
+
+void TDataTable::SortColNames(bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol, int HighRow) {
+  AdoptMatrixSize();
+  MakeValidColRange(LowCol, HighCol);
+  MakeValidRowRange(LowRow, HighRow);
+  if (HighCol - LowCol < 1) return;
+  CombSortCols(Ascending, LowCol, LowRow, HighCol, HighRow, [this, IgnoreCase](int a, int b) {
+    return CompareNames(FColName[static_cast<size_t>(a - 1)], FColName[static_cast<size_t>(b - 1)], IgnoreCase) < 0;
+  });
+  ChangedData();
+  ChangedNames();
+}
+
+void TDataTable::SortColNames(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
+  SortColNames(Ascending, false, LowCol, LowRow, HighCol, HighRow);
+}
+
+// ---- clearing and copying ----
+
+void TDataTable::Clear() {
+  AdoptMatrixSize();
+  for (int c = 1; c <= FNrOfCols; ++c) FColName[static_cast<size_t>(c - 1)] = DefaultName("C-", static_cast<size_t>(c));
+  for (int r = 1; r <= FNrOfRows; ++r) FRowName[static_cast<size_t>(r - 1)] = DefaultName("R-", static_cast<size_t>(r));
+  std::fill(FCState.begin(), FCState.end(), uint8_t{0});
+  std::fill(FColAtt.begin(), FColAtt.end(), 0);
+  std::fill(FRowAtt.begin(), FRowAtt.end(), 0);
+  for (TVTypeSpec& Spec : FVType) Spec = TVTypeSpec();
+  FComment.clear();
+  NumericData.FMat->Fill(0.0);
+  ChangedNames();
+  ChangedAttrib();
+  ChangedCellStates();
+  ChangedSetup();
+}
+
+void TDataTable::CopyContentsFrom(const TDataTable* ExtTab) {
+  if (ExtTab == nullptr) return;
+  const int OldC = FNrOfCols;
+  const int OldR = FNrOfRows;
+  {
+    TChangeHandlersPause Pause(*this, true);
+    Resize(ExtTab->FNrOfCols, ExtTab->FNrOfRows);
+    // Equal sizes unless a handler of OnResize changed one of the tables.
+    const int Nc = std::min(FNrOfCols, ExtTab->FNrOfCols);
+    const int Nr = std::min(FNrOfRows, ExtTab->FNrOfRows);
+    if (ExtTab != this) FComment = ExtTab->FComment;
+    for (int c = 1; c <= Nc; ++c) {
+      const size_t k = static_cast<size_t>(c - 1);
+      if (ExtTab != this) {
+        FColName[k] = ExtTab->FColName[k];
+        FColAtt[k] = ExtTab->FColAtt[k];
+        FVType[k].MScaleType = ExtTab->FVType[k].MScaleType;
+      }
+      if (ExtTab->IsCategorical(c)) {
+        if (ExtTab != this) FVType[k].IDs = ExtTab->FVType[k].IDs;
+      } else {
+        for (TNominalIDStr& S : FVType[k].IDs) S.clear();
+      }
+    }
+    if (ExtTab != this)
+      for (int r = 1; r <= Nr; ++r) {
+        const size_t k = static_cast<size_t>(r - 1);
+        FRowName[k] = ExtTab->FRowName[k];
+        FRowAtt[k] = ExtTab->FRowAtt[k];
+      }
+    // Values as ExtTab reads them (categorical values rounded), then the states.
+    TMatrixChangeDetach Detach(*this);
+    const bool Raw = MatrixInStep() && ExtTab->MatrixInStep();
+    for (int c = 1; c <= Nc; ++c) {
+      const bool Round = ExtTab->IsCategorical(c);
+      if (Raw) {
+        const double* From = ExtTab->NumericData.FMat->Data() + ExtTab->CellIx(c, 1);
+        double* To = NumericData.FMat->Data() + CellIx(c, 1);
+        if (Round)
+          for (int r = 0; r < Nr; ++r) To[r] = std::nearbyint(From[r]);
+        else if (From != To)
+          std::memcpy(To, From, static_cast<size_t>(Nr) * sizeof(double));
+      } else {
+        for (int r = 1; r <= Nr; ++r) NumericData.FMat->SetElem(c, r, ExtTab->GetElem(c, r));
+      }
+      if (ExtTab != this)
+        std::memcpy(FCState.data() + CellIx(c, 1), ExtTab->FCState.data() + ExtTab->CellIx(c, 1),
+                    static_cast<size_t>(Nr));
+    }
+  }
+  ChangedData();
+  ChangedCellStates();
+  ChangedSetup();
+  ChangedNames();
+  ChangedAttrib();
+  FireResize(OldC, OldR, FNrOfCols, FNrOfRows);
+}
+
+bool TDataTable::CopyCellStatesFrom(const TDataTable* ExtTab) {
+  if (ExtTab == nullptr || ExtTab->FNrOfCols != FNrOfCols || ExtTab->FNrOfRows != FNrOfRows) return false;
+  if (ExtTab != this) std::copy(ExtTab->FCState.begin(), ExtTab->FCState.end(), FCState.begin());
+  ChangedCellStates();
+  return true;
+}
+
+void TDataTable::CopyFrom(const TDataTable* ExtTab, int SourceColLo, int SourceRowLo, int SourceColHi,
+                          int SourceRowHi, int DestCol, int DestRow) {
+  if (ExtTab == nullptr) return;
+  {
+    TChangeHandlersPause Pause(*this, true);
+    const int SC = ExtTab->FNrOfCols;
+    const int SR = ExtTab->FNrOfRows;
+    if (SC > 0 && SR > 0) {
+      int CLo = std::clamp(SourceColLo, 1, SC);
+      int CHi = std::clamp(SourceColHi, 1, SC);
+      int RLo = std::clamp(SourceRowLo, 1, SR);
+      int RHi = std::clamp(SourceRowHi, 1, SR);
+      if (CLo > CHi) std::swap(CLo, CHi);
+      if (RLo > RHi) std::swap(RLo, RHi);
+      // The block is read completely before anything is written, so that a copy of a
+      // table into itself reads the cells as they were.
+      const size_t NR = static_cast<size_t>(RHi - RLo + 1);
+      const size_t NC = static_cast<size_t>(CHi - CLo + 1);
+      std::vector<double> Values(NC * NR);
+      std::vector<uint8_t> States(NC * NR);
+      for (int c = CLo; c <= CHi; ++c)
+        for (int r = RLo; r <= RHi; ++r) {
+          const size_t k = static_cast<size_t>(c - CLo) * NR + static_cast<size_t>(r - RLo);
+          Values[k] = ExtTab->GetElem(c, r);
+          States[k] = ExtTab->FCState[ExtTab->CellIx(c, r)];
+        }
+      TMatrixChangeDetach Detach(*this);
+      for (int c = CLo; c <= CHi; ++c) {
+        const int64_t Dc = static_cast<int64_t>(DestCol) + (c - CLo);
+        if (Dc < 1 || Dc > FNrOfCols) continue;
+        for (int r = RLo; r <= RHi; ++r) {
+          const int64_t Dr = static_cast<int64_t>(DestRow) + (r - RLo);
+          if (Dr < 1 || Dr > FNrOfRows) continue;
+          const size_t k = static_cast<size_t>(c - CLo) * NR + static_cast<size_t>(r - RLo);
+          NumericData.FMat->SetElem(static_cast<int>(Dc), static_cast<int>(Dr), Values[k]);
+          FCState[CellIx(static_cast<int>(Dc), static_cast<int>(Dr))] = States[k];
+        }
+      }
+    }
+  }
+  ChangedData();
+  ChangedCellStates();
+}
+
+}  // namespace nuv
