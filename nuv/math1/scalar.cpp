@@ -217,10 +217,10 @@ int ListOfPrimes(int Index) {
 }
 
 bool IsPrime(int n) {
-  // |n| in 64 bits, so that the most negative integer has a magnitude too.
-  const int64_t Magnitude = n < 0 ? -static_cast<int64_t>(n) : n;
-  const int64_t Limit = static_cast<int64_t>(std::sqrt(static_cast<double>(Magnitude)));
-  for (int64_t d = 2; d <= Limit; ++d)
+  // |n| as an unsigned 32-bit number, so that the most negative integer has one too.
+  const uint32_t Magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  const uint32_t Limit = static_cast<uint32_t>(std::sqrt(static_cast<double>(Magnitude)));
+  for (uint32_t d = 2; d <= Limit; ++d)
     if (Magnitude % d == 0) return false;
   return true;
 }
