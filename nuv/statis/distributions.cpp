@@ -420,11 +420,11 @@ double tDistriQuantile(double p, int df) {
     auto fn = [&](double x) {
       double upper, innerP, tf;
       TTails(x, df, upper, innerP, tf);
-      // d/d(ln t) of either tail is t f(t) = tf / 2 in magnitude.
+      // d/d(ln t) of either tail is t f(t) = tf in magnitude.
       if (inner) {
-        return TLogEval{std::log(innerP) - lnTarget, tf / 2 / innerP};
+        return TLogEval{std::log(innerP) - lnTarget, tf / innerP};
       }
-      return TLogEval{lnTarget - std::log(upper), tf / 2 / upper};
+      return TLogEval{lnTarget - std::log(upper), tf / upper};
     };
     // Start values: the normal quantile with the first Cornish-Fisher terms, and the
     // power-law tail P(T > t) ~ C_n n^((n-1)/2) t^(-n).

@@ -173,44 +173,67 @@ double BetaPowerTerms(double a, double b, double x, double y) {
 
 namespace {
 
-// The continued fraction of I_x(a, b) = x^a y^b / (a B(a,b)) * CF, modified Lentz;
-// delta = (a+b) x - a keeps the first denominator 1 - (a+b)x/(a+1) = (1 - delta)/(a+1)
-// accurate next to the distribution's centre.
-double IncBetaCF(double a, double b, double x, double delta) {
+// The continued fraction of I_x(a, b) = x^a y^b / (a B(a,b)) * CF by modified Lentz,
+// with y = 1 - x and delta = (a+b) x - a from the caller.
+// Next to x = 1 the odd coefficients approach -1 and the Lentz denominators
+// 1 + aa d cancel; they are formed from accurate parts instead:
+//   1 + aa_odd = (P_m + (a+m)(a+b+m) y) / ((a+2m)(a+1+2m)),
+//   P_m = (a+2m)(a+1+2m) - (a+m)(a+b+m) = a(1-b) + 2am + m(2-b) + 3m^2,
+// (used where |P_m| + (a+m)(a+b+m) y < (a+2m)(a+1+2m), so that it is the more
+// accurate form), and 1 + aa d = (1 + aa) + aa (d - 1), 1 + aa/c = ((1 + aa) + (c - 1))/c, with d - 1 and
+// c - 1 carried from the preceding even step, where they are small and exact in
+// relative terms. The first denominator is 1 - (a+b)x/(a+1) = (1 - delta)/(a+1).
+double IncBetaCF(double a, double b, double x, double y, double delta) {
   const double qab = a + b;
   const double qap = a + 1;
   const double qam = a - 1;
   double c = 1;
+  double cm1 = 0;
   double d = (1 - delta) / qap;
   if (std::fabs(d) < kTiny) {
     d = kTiny;
   }
   d = 1 / d;
+  double dm1 = d - 1;
   double h = d;
   const int cap = IterationCap(qab);
   for (int m = 1; m <= cap; ++m) {
     const double m2 = 2.0 * m;
+    // Even step: aa = m (b - m) x / ((a - 1 + 2m)(a + 2m)).
     double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
-    d = 1 + aa * d;
-    if (std::fabs(d) < kTiny) {
-      d = kTiny;
+    double den = 1 + aa * d;
+    if (std::fabs(den) < kTiny) {
+      den = kTiny;
     }
-    c = 1 + aa / c;
+    const double dNew = 1 / den;
+    dm1 = -aa * d * dNew;
+    d = dNew;
+    cm1 = aa / c;
+    c = 1 + cm1;
     if (std::fabs(c) < kTiny) {
       c = kTiny;
+      cm1 = c - 1;
     }
-    d = 1 / d;
     h *= d * c;
-    aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
-    d = 1 + aa * d;
-    if (std::fabs(d) < kTiny) {
-      d = kTiny;
+    // Odd step: aa = -(a + m)(a + b + m) x / ((a + 2m)(a + 1 + 2m)).
+    const double am = a + m;
+    const double abm = qab + m;
+    const double q = (a + m2) * (qap + m2);
+    aa = -am * abm * x / q;
+    const double pm = a * (1 - b) + 2 * a * m + m * (2 - b) + 3.0 * m * m;
+    const double py = am * abm * y;
+    // The accurate form where its parts are smaller than the plain 1 + aa's.
+    const double onePlusAa = std::fabs(pm) + py < q ? (pm + py) / q : 1 + aa;
+    den = onePlusAa + aa * dm1;
+    if (std::fabs(den) < kTiny) {
+      den = kTiny;
     }
-    c = 1 + aa / c;
-    if (std::fabs(c) < kTiny) {
-      c = kTiny;
+    d = 1 / den;
+    double cn = (onePlusAa + cm1) / c;
+    if (std::fabs(cn) < kTiny) {
+      cn = kTiny;
     }
-    d = 1 / d;
+    c = cn;
     const double del = d * c;
     h *= del;
     if (std::fabs(del - 1) <= kCfEps) {
@@ -243,10 +266,10 @@ void IncBeta(double a, double b, double x, double y, double& I, double& Ic) {
   const double pt = BetaPowerTerms(a, b, x, y);
   // The fraction converges quickly for x below (a+1)/(a+b+2): delta < 1 - 2x.
   if (delta < 1 - 2 * x) {
-    I = pt * IncBetaCF(a, b, x, delta) / a;
+    I = pt * IncBetaCF(a, b, x, y, delta) / a;
     Ic = 1 - I;
   } else {
-    Ic = pt * IncBetaCF(b, a, y, -delta) / b;
+    Ic = pt * IncBetaCF(b, a, y, x, -delta) / b;
     I = 1 - Ic;
   }
 }
