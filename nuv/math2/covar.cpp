@@ -1,0 +1,229 @@
+// Covariance family of a data matrix and the Mahalanobis distance.
+//
+// CalcCovar keeps the summation order of the plain pair-by-pair loop (each element a
+// double sum over the observations in row order) but computes several pairs at once:
+// the rows are taken in chunks, a chunk of the needed columns is copied into a small
+// row-major buffer (centred for modes 1 to 3, as x - mean exactly as the plain loop
+// computes it), and for every variable i of a group the accumulators of the pairs
+// (i, 1..i) advance together over the chunk's rows. Each accumulator still sees its
+// own terms in row order, so the results equal those of the plain loop bit for bit.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "nuv/base/Hooks.h"
+#include "nuv/math2/multivariate.h"
+
+namespace nuv {
+
+namespace {
+
+// Variables whose pairs are computed together (one pass over the data per group).
+constexpr int kGroup = 16;
+
+// One progress report of a finished pair: ProcStat grows by the number of observations.
+inline void PairProgress(double NObs) {
+  ProcStat += NObs;
+  if (MathFeedBackProc) MathFeedBackProc(ProcStat);
+}
+
+// a[j] += bi * row[j] for j = 0..n-1.
+inline void AccumProducts(double* __restrict a, const double* __restrict row, double bi, int n) {
+  for (int j = 0; j < n; ++j) a[j] += bi * row[j];
+}
+
+// a[j] += (bi * row[j]) / f[j] for j = 0..n-1.
+inline void AccumScaledProducts(double* __restrict a, const double* __restrict row, const double* __restrict f,
+                                double bi, int n) {
+  for (int j = 0; j < n; ++j) a[j] += (bi * row[j]) / f[j];
+}
+
+// a[j] += (bi - row[j])^2 for j = 0..n-1.
+inline void AccumSquaredDiffs(double* __restrict a, const double* __restrict row, double bi, int n) {
+  for (int j = 0; j < n; ++j) {
+    const double t = bi - row[j];
+    a[j] += t * t;
+  }
+}
+
+}  // namespace
+
+bool CalcCovar(const TMatrix* DataMat, TMatrix* CovarMat, int LoCol, int HiCol, int LoRow, int HiRow, int Mode) {
+  AbortMathProc = false;
+  if (DataMat == nullptr || CovarMat == nullptr) return false;
+  DataMat->MakeValidColRange(LoCol, HiCol);
+  DataMat->MakeValidRowRange(LoRow, HiRow);
+  const int NVar = HiCol - LoCol + 1;  // >= 0 after MakeValidColRange
+  const int NObs = HiRow - LoRow + 1;
+  if (CovarMat->NrOfColumns() < NVar || CovarMat->NrOfRows() < NVar) return false;
+
+  const double n = static_cast<double>(NObs);
+  const double d = n - 1.0;
+  const size_t DataRows = static_cast<size_t>(DataMat->NrOfRows());
+
+  // The data of the range; a private copy when the result overwrites the data.
+  std::vector<double> DataCopy;
+  const double* X = DataMat->Data();
+  if (DataMat == CovarMat) {
+    DataCopy.assign(X, X + DataRows * static_cast<size_t>(std::max(DataMat->NrOfColumns(), 1)));
+    X = DataCopy.data();
+  }
+  // Column v (0-based within the range) starts at Col(v); rows are 0-based within the range.
+  auto Col = [&](int v) {
+    return X + static_cast<size_t>(LoCol - 1 + v) * DataRows + static_cast<size_t>(LoRow - 1);
+  };
+
+  // Means and variances: one pass over the rows, progress per row.
+  std::vector<double> Mean(static_cast<size_t>(NVar), 0.0);
+  std::vector<double> Var(static_cast<size_t>(NVar), 0.0);
+  if (Mode >= 1) {
+    std::vector<double> S(static_cast<size_t>(NVar), 0.0);
+    std::vector<double> Q(static_cast<size_t>(NVar), 0.0);
+    std::vector<const double*> Cols(static_cast<size_t>(NVar));
+    for (int v = 0; v < NVar; ++v) Cols[static_cast<size_t>(v)] = Col(v);
+    for (int r = 0; r < NObs; ++r) {
+      for (int v = 0; v < NVar; ++v) {
+        const double x = Cols[static_cast<size_t>(v)][r];
+        S[static_cast<size_t>(v)] += x;
+        Q[static_cast<size_t>(v)] += x * x;
+      }
+      MathProgressStep();
+    }
+    for (int v = 0; v < NVar; ++v) {
+      const size_t k = static_cast<size_t>(v);
+      Var[k] = (Q[k] - S[k] * S[k] / n) / d;
+      Mean[k] = S[k] / n;
+      // A constant column: its deviations are exactly 0 (the formulas above may leave a
+      // rounding residue that a correlation divisor of 1e-38 would blow up).
+      const double* c = Cols[k];
+      bool Constant = NObs > 0;
+      for (int r = 1; r < NObs && Constant; ++r) Constant = c[r] == c[0];
+      if (Constant) {
+        Mean[k] = c[0];
+        Var[k] = 0.0;
+      }
+    }
+  }
+
+  const bool Centred = Mode >= 1 && Mode <= 3;
+  const bool Computed = Mode >= 0 && Mode <= 4;
+  double* R = CovarMat->Data();
+  const size_t ResRows = static_cast<size_t>(CovarMat->NrOfRows());
+  auto Store = [&](int i, int j, double Value) {  // 0-based variables
+    R[static_cast<size_t>(j) * ResRows + static_cast<size_t>(i)] = Value;
+    R[static_cast<size_t>(i) * ResRows + static_cast<size_t>(j)] = Value;
+  };
+
+  // Working storage: accumulators and divisors of one group, and one row chunk.
+  std::vector<double> Acc;
+  std::vector<double> F;
+  std::vector<double> Buf;
+  if (Computed && NVar > 0) {
+    Acc.resize(static_cast<size_t>(kGroup) * static_cast<size_t>(NVar));
+    if (Mode == 2 || Mode == 3) F.resize(Acc.size());
+  }
+
+  bool Aborted = false;
+  for (int i0 = 0; i0 < NVar && !Aborted; i0 += kGroup) {
+    const int i1 = std::min(NVar, i0 + kGroup);  // variables i0..i1-1, pairs with j <= i
+    if (Computed) {
+      std::fill(Acc.begin(), Acc.end(), 0.0);
+      if (!F.empty()) {
+        for (int i = i0; i < i1; ++i) {
+          double* f = F.data() + static_cast<size_t>(i - i0) * static_cast<size_t>(NVar);
+          for (int j = 0; j <= i; ++j) {
+            double fij = std::sqrt(Var[static_cast<size_t>(i)] * Var[static_cast<size_t>(j)]);
+            if (fij == 0.0) fij = 1e-38;
+            f[j] = fij;
+          }
+        }
+      }
+      // Rows per chunk: the chunk of i1 columns stays near 256 KiB.
+      const int Chunk = std::clamp(32768 / i1, 8, 512);
+      Buf.resize(static_cast<size_t>(Chunk) * static_cast<size_t>(i1));
+      for (int r0 = 0; r0 < NObs; r0 += Chunk) {
+        const int nr = std::min(Chunk, NObs - r0);
+        for (int v = 0; v < i1; ++v) {
+          const double* c = Col(v) + r0;
+          double* b = Buf.data() + v;
+          if (Centred) {
+            const double m = Mean[static_cast<size_t>(v)];
+            for (int k = 0; k < nr; ++k) b[static_cast<size_t>(k) * static_cast<size_t>(i1)] = c[k] - m;
+          } else {
+            for (int k = 0; k < nr; ++k) b[static_cast<size_t>(k) * static_cast<size_t>(i1)] = c[k];
+          }
+        }
+        for (int i = i0; i < i1; ++i) {
+          double* a = Acc.data() + static_cast<size_t>(i - i0) * static_cast<size_t>(NVar);
+          const double* f = F.empty() ? nullptr : F.data() + static_cast<size_t>(i - i0) * static_cast<size_t>(NVar);
+          for (int k = 0; k < nr; ++k) {
+            const double* row = Buf.data() + static_cast<size_t>(k) * static_cast<size_t>(i1);
+            const double bi = row[i];
+            switch (Mode) {
+              case 0:
+              case 1: AccumProducts(a, row, bi, i + 1); break;
+              case 2:
+              case 3: AccumScaledProducts(a, row, f, bi, i + 1); break;
+              default: AccumSquaredDiffs(a, row, bi, i + 1); break;
+            }
+          }
+        }
+        // An abort from another thread stops the group early; no pair of it is stored.
+        if (AbortMathProc) {
+          Aborted = true;
+          break;
+        }
+      }
+    }
+    if (Aborted) break;
+    // Store the group's pairs in order, with their progress reports.
+    for (int i = i0; i < i1 && !Aborted; ++i) {
+      const double* a = Computed ? Acc.data() + static_cast<size_t>(i - i0) * static_cast<size_t>(NVar) : nullptr;
+      for (int j = 0; j <= i; ++j) {
+        if (AbortMathProc) {
+          Aborted = true;
+          break;
+        }
+        double Value = 0.0;
+        if (Computed) {
+          Value = a[j] / d;
+          if (Mode == 3) Value = Value * Value;
+          if (Mode == 2 && i == j) Value = 1.0;
+        }
+        Store(i, j, Value);
+        PairProgress(n);
+      }
+    }
+  }
+  CovarMat->Changed();
+  return !AbortMathProc;
+}
+
+double MahalanobisDistance(const TVector* x, const TVector* y, const TMatrix* InvCovar) {
+  if (x == nullptr || y == nullptr || x->NrOfElem() != y->NrOfElem())
+    throw ENUVVectorError("MahalanobisDistance: dimensions of vectors do not match");
+  if (InvCovar == nullptr || InvCovar->NrOfColumns() != InvCovar->NrOfRows())
+    throw ENUVVectorError("MahalanobisDistance: inverse covariance matrix is not quadratric");
+  const int N = x->NrOfElem();
+  if (InvCovar->NrOfColumns() != N)
+    throw ENUVVectorError("MahalanobisDistance: dimension of vectors and inverse covariance matrix do not match");
+  const double* xs = x->Data();
+  const double* ys = y->Data();
+  const double* S = InvCovar->Data();
+  std::vector<double> Diff(static_cast<size_t>(N));
+  for (int k = 0; k < N; ++k) Diff[static_cast<size_t>(k)] = xs[k] - ys[k];
+  double D2 = 0.0;
+  for (int i = 0; i < N; ++i) {
+    // Row i of S: element (column j, row i) at j * N + i.
+    double Inner = 0.0;
+    for (int j = 0; j < N; ++j)
+      Inner += S[static_cast<size_t>(j) * static_cast<size_t>(N) + static_cast<size_t>(i)] * Diff[static_cast<size_t>(j)];
+    D2 += Diff[static_cast<size_t>(i)] * Inner;
+  }
+  if (D2 < 0.0)
+    throw ENUVVectorError("MahalanobisDistance: the inverse covariance matrix must be symmetric and positive definite");
+  return std::sqrt(D2);
+}
+
+}  // namespace nuv
