@@ -131,8 +131,11 @@ class NUV_API TIntVector : public TComponent {
   // cleared; x < FirstBin counts as Underflow, x < LastBin + BinWidth goes to bin
   // (x - FirstBin) div BinWidth + 1, everything else is Overflow. When BinWidth does
   // not divide LastBin - FirstBin + 1, values whose bin number exceeds K count as
-  // Overflow (the histogram never grows beyond K bins). MaxCnt is the largest bin count.
-  // Result true; a null Histo gives false and changes nothing.
+  // Overflow (the histogram never grows beyond K bins). MaxCnt is the largest bin count;
+  // counts saturate at 2147483647. With an OnChange handler on Histo each counted value
+  // goes through its SetElem (the zeros of indices outside 1..N in one step per side).
+  // Histo may be this vector (its values are read first). Result true; a null Histo
+  // gives false and changes nothing.
   bool Histogram(int FirstElem, int LastElem, int FirstBin, int LastBin, int BinWidth, TIntVector* Histo,
                  int& Underflow, int& Overflow, int& MaxCnt) const;
 

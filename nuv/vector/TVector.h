@@ -185,7 +185,10 @@ class NUV_API TVector : public TComponent {
   // trunc((x - FirstBin) / BinWidth) + 1. Choices: a value whose bin number would
   // exceed K + 1 (when |LastBin - FirstBin| is not a whole multiple of BinWidth) counts
   // as Overflow, and so does NaN; a BinWidth of 0 or less (or NaN bounds) gives false
-  // with nothing changed, like a null Histo. MaxCnt is the largest bin count.
+  // with nothing changed, like a null Histo. MaxCnt is the largest bin count. Each
+  // counted value adds 1 to its bin through Histo's SetElem when Histo has an OnChange
+  // handler (the zeros of the indices outside 1..N are added in one step per side);
+  // counts saturate at 2147483647.
   bool Histogram(int FirstElem, int LastElem, double FirstBin, double LastBin, double BinWidth, TIntVector* Histo,
                  int& Underflow, int& Overflow, int& MaxCnt) const;
 
