@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nuv/base/Hooks.h"
 
@@ -46,10 +51,10 @@ inline size_t NextGap(size_t Gap) {
 // ---- comb sort, fast path for aligned arrays ----
 
 // Compare-exchange of the pairs (P[j], Q[j]), j < Len. The caller guarantees that the
-// two ranges do not overlap, so the pairs are independent and the loop vectorises;
+// two ranges do not overlap, so the pairs are independent (integer blocks vectorise);
 // the selects exchange exactly the pairs that are out of order.
 template <bool Asc, typename T>
-inline bool CombBlock(T* __restrict P, T* __restrict Q, size_t Len) {
+inline bool CombBlockScalar(T* __restrict P, T* __restrict Q, size_t Len) {
   unsigned Any = 0;
   for (size_t j = 0; j < Len; ++j) {
     const T X = P[j];
@@ -60,6 +65,67 @@ inline bool CombBlock(T* __restrict P, T* __restrict Q, size_t Len) {
     Any |= static_cast<unsigned>(Out);
   }
   return Any != 0;
+}
+
+#if defined(__SSE2__)
+// Floating-point blocks with SSE2. The compiler turns the selects above into
+// conditional stores (a branch per pair); MINPD/MAXPD give the same selection without
+// one: MIN(a, b) = a < b ? a : b and MAX(a, b) = a > b ? a : b, so with the operands in
+// this order equal elements (+0 and -0 alike) and NaN pairs stay where they are.
+template <bool Asc>
+inline bool CombBlockPd(double* __restrict P, double* __restrict Q, size_t Len) {
+  __m128d Any = _mm_setzero_pd();
+  size_t j = 0;
+  for (; j + 2 <= Len; j += 2) {
+    const __m128d X = _mm_loadu_pd(P + j);
+    const __m128d Y = _mm_loadu_pd(Q + j);
+    if (Asc) {
+      Any = _mm_or_pd(Any, _mm_cmplt_pd(Y, X));
+      _mm_storeu_pd(P + j, _mm_min_pd(Y, X));  // Y < X ? Y : X
+      _mm_storeu_pd(Q + j, _mm_max_pd(X, Y));  // X > Y ? X : Y
+    } else {
+      Any = _mm_or_pd(Any, _mm_cmplt_pd(X, Y));
+      _mm_storeu_pd(P + j, _mm_max_pd(Y, X));  // Y > X ? Y : X
+      _mm_storeu_pd(Q + j, _mm_min_pd(X, Y));  // X < Y ? X : Y
+    }
+  }
+  const bool Swapped = _mm_movemask_pd(Any) != 0;
+  return CombBlockScalar<Asc>(P + j, Q + j, Len - j) || Swapped;
+}
+
+template <bool Asc>
+inline bool CombBlockPs(float* __restrict P, float* __restrict Q, size_t Len) {
+  __m128 Any = _mm_setzero_ps();
+  size_t j = 0;
+  for (; j + 4 <= Len; j += 4) {
+    const __m128 X = _mm_loadu_ps(P + j);
+    const __m128 Y = _mm_loadu_ps(Q + j);
+    if (Asc) {
+      Any = _mm_or_ps(Any, _mm_cmplt_ps(Y, X));
+      _mm_storeu_ps(P + j, _mm_min_ps(Y, X));
+      _mm_storeu_ps(Q + j, _mm_max_ps(X, Y));
+    } else {
+      Any = _mm_or_ps(Any, _mm_cmplt_ps(X, Y));
+      _mm_storeu_ps(P + j, _mm_max_ps(Y, X));
+      _mm_storeu_ps(Q + j, _mm_min_ps(X, Y));
+    }
+  }
+  const bool Swapped = _mm_movemask_ps(Any) != 0;
+  return CombBlockScalar<Asc>(P + j, Q + j, Len - j) || Swapped;
+}
+
+#endif
+
+template <bool Asc, typename T>
+inline bool CombBlock(T* __restrict P, T* __restrict Q, size_t Len) {
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<T, double>)
+    return CombBlockPd<Asc>(P, Q, Len);
+  else if constexpr (std::is_same_v<T, float>)
+    return CombBlockPs<Asc>(P, Q, Len);
+  else
+#endif
+    return CombBlockScalar<Asc>(P, Q, Len);
 }
 
 // One pass with gap Gap over A[0..N-1], pairs in increasing i. Pairs i and i + Gap

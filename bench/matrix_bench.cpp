@@ -1,0 +1,98 @@
+// TMatrix container throughput on a 2000 x 2000 matrix (32 MB of doubles): CRCofData,
+// Clone without a change handler, Fill, and the binary file's save and load, as bytes
+// of matrix data per second.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "nuv/Nuv_matrix.h"
+
+namespace {
+
+constexpr int kSide = 2000;
+constexpr int64_t kBytes = int64_t(kSide) * kSide * 8;
+
+std::unique_ptr<nuv::TMatrix> MakeMatrix() {
+  auto M = std::make_unique<nuv::TMatrix>();
+  M->Resize(kSide, kSide);
+  nuv::RandSeed(1);
+  M->FillRandomUniform(-1000, 1000);
+  return M;
+}
+
+std::string TempFile(const char* Stem) {
+  return (std::filesystem::temp_directory_path() / (std::string(Stem) + std::to_string(::getpid()) + ".bin"))
+      .string();
+}
+
+void BM_MatrixCRCofData(benchmark::State& State) {
+  auto M = MakeMatrix();
+  for (auto _ : State) benchmark::DoNotOptimize(M->CRCofData());
+  State.SetBytesProcessed(State.iterations() * kBytes);
+}
+
+void BM_MatrixClone(benchmark::State& State) {
+  auto M = MakeMatrix();
+  nuv::TMatrix Dest;
+  Dest.Resize(kSide, kSide);
+  for (auto _ : State) {
+    Dest.Clone(M.get());
+    benchmark::DoNotOptimize(Dest.Data());
+  }
+  State.SetBytesProcessed(State.iterations() * kBytes);
+}
+
+void BM_MatrixFill(benchmark::State& State) {
+  auto M = MakeMatrix();
+  for (auto _ : State) {
+    M->Fill(1.5);
+    benchmark::DoNotOptimize(M->Data());
+  }
+  State.SetBytesProcessed(State.iterations() * kBytes);
+}
+
+void BM_MatrixSaveBinary(benchmark::State& State) {
+  auto M = MakeMatrix();
+  const std::string Name = TempFile("nuv_matrix_bench_save_");
+  for (auto _ : State)
+    if (!M->SaveBinary(Name)) State.SkipWithError("save failed");
+  std::filesystem::remove(Name);
+  State.SetBytesProcessed(State.iterations() * kBytes);
+}
+
+void BM_MatrixLoadBinary(benchmark::State& State) {
+  auto M = MakeMatrix();
+  const std::string Name = TempFile("nuv_matrix_bench_load_");
+  M->SaveBinary(Name);
+  nuv::TMatrix Dest;
+  for (auto _ : State)
+    if (!Dest.LoadBinary(Name)) State.SkipWithError("load failed");
+  std::filesystem::remove(Name);
+  State.SetBytesProcessed(State.iterations() * kBytes);
+}
+
+// One save followed by one load; the matrix's 32 MB count once per round trip.
+void BM_MatrixBinaryRoundTrip(benchmark::State& State) {
+  auto M = MakeMatrix();
+  const std::string Name = TempFile("nuv_matrix_bench_trip_");
+  nuv::TMatrix Dest;
+  for (auto _ : State)
+    if (!M->SaveBinary(Name) || !Dest.LoadBinary(Name)) State.SkipWithError("round trip failed");
+  std::filesystem::remove(Name);
+  State.SetBytesProcessed(State.iterations() * kBytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MatrixCRCofData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixClone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixSaveBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixLoadBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixBinaryRoundTrip)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
