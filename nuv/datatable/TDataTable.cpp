@@ -241,7 +241,9 @@ void TDataTable::SetCellState(int ACol, int ARow, uint8_t Value) {
   ChangedCellStates();
 }
 
-bool TDataTable::GetIsNumber(int ACol, int ARow) const { return (GetCellState(ACol, ARow) & 3) == 0; }
+bool TDataTable::GetIsNumber(int ACol, int ARow) const {
+  return ValidCol(ACol) && ValidRow(ARow) && (FCState[CellIx(ACol, ARow)] & 3) == 0;
+}
 
 bool TDataTable::GetIsEmpty(int ACol, int ARow) const { return (GetCellState(ACol, ARow) & 2) != 0; }
 

@@ -188,7 +188,7 @@ class NUV_API TDataTable : public TComponent {
   // one. Outside the table: nothing.
   void SetCellState(int ACol, int ARow, uint8_t Value);
   bool IsNumber(int ACol, int ARow) const { return GetIsNumber(ACol, ARow); }
-  bool GetIsNumber(int ACol, int ARow) const;  // bits 1 and 2 clear
+  bool GetIsNumber(int ACol, int ARow) const;  // bits 1 and 2 clear; false outside
   bool IsEmpty(int ACol, int ARow) const { return GetIsEmpty(ACol, ARow); }
   bool GetIsEmpty(int ACol, int ARow) const;  // bit 2
   // Sets or clears bit 2 through SetCellState, then ChangedData.
