@@ -5,3 +5,4 @@
 #include "nuv/Nuv_vector.h"
 #include "nuv/matrix/MatXml.h"
 #include "nuv/matrix/TMatrix.h"
+#include "nuv/matrix/svd.h"

@@ -46,6 +46,7 @@
 // max(present cells, 2 * values in the input + 1048576) cells.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +62,7 @@
 namespace nuv {
 
 class TMatrix;
+class TIntVector;
 
 // The exception class of the matrix module.
 class NUV_API ENUVMatrixError : public ENUVError {
@@ -71,6 +73,21 @@ class NUV_API ENUVMatrixError : public ENUVError {
 // User-defined distance between the objects (rows) Row1 and Row2; the handler sets
 // Distance (it arrives as 0.0).
 using TOnCalcDistanceEvent = std::function<void(TObject* Sender, int Row1, int Row2, double& Distance)>;
+
+// Matrix norms (TMatrix::Norm): largest absolute column sum, largest absolute row sum,
+// largest singular value, root of the sum of squares.
+enum class TNormType : uint8_t { ntColwise, ntRowwise, ntSpectral, ntFrobenius };
+
+// Distance measures between objects (rows) of a matrix (TMatrix::DistanceOfObjects).
+// dmJaccard and dmDice are similarity coefficients (1.0 for identical rows);
+// dmUserDef asks the OnCalcDistance handler.
+enum class TDistMode : uint8_t { dmJaccard, dmManhattan, dmEuclid, dmEuclidSqr, dmDice, dmUserDef };
+
+// Display names of TDistMode, indexed by its ordinal.
+NUV_API extern const std::array<std::string, 6> DistModeId;
+
+// Reductions of TMatrix::EdgeVector.
+enum class TEdgeOp : uint8_t { eopMin, eopMax, eopSum, eopMean };
 
 class NUV_API TMatrix : public TComponent {
  public:
@@ -256,6 +273,85 @@ class NUV_API TMatrix : public TComponent {
   double* Data() { return Mat.data(); }
 
   // ---- linear algebra (TMatrix_linalg.cpp) ----
+  // This matrix is A with m = NrOfRows rows and n = NrOfColumns columns; A(r, c) is
+  // row r, column c. Results go into caller-owned objects that the operation resizes
+  // and that must be distinct from the operands (not checked).
+  //
+  // Products: false, nothing changed, when an operand or the result is null or the
+  // sizes do not fit; otherwise true. Every result element is a sum accumulated in
+  // double in ascending inner index from 0.0, one rounding per product and per
+  // addition, so the results equal those of the plain triple loop bit for bit. The
+  // result is resized (OnChange when its size changes); with an OnChange handler every
+  // element is then stored through SetElem (one event each, columns outer, rows
+  // inner), without one the storage is written directly. A's OnChange is raised once
+  // at the end.
+  // C = A * B (n = rows of B): m rows, columns of B.
+  bool Multiply(const TMatrix* MatB, TMatrix* MatRes);
+  // C = A * B^T (n = columns of B): m rows, rows of B columns.
+  bool MultiplyTransposed(const TMatrix* MatB, TMatrix* MatRes);
+  // C = A^T * B (m = rows of B): n rows, columns of B columns.
+  bool TransposeAndMultiply(const TMatrix* MatB, TMatrix* MatRes);
+  // C(r, c) = A(r, c) * B(r, c) (same size).
+  bool EMult(const TMatrix* MatB, TMatrix* MatRes);
+  // y = A * b (n = elements of b): m elements. The result vector is sized through
+  // SetNrOfElem (so it keeps its size when m = 0) and written through SetElem.
+  bool Multiply(const TVector* VecB, TVector* VecRes);
+  // y = A^T * b (m = elements of b): n elements.
+  bool TransposeAndMultiply(const TVector* VecB, TVector* VecRes);
+
+  // A := A + B (A - B): false, unchanged, when B is null or of another size; else
+  // true and OnChange once.
+  bool Add(const TMatrix* MatB);
+  bool Subtract(const TMatrix* MatB);
+  // Every element times (plus) Scalar; OnChange once.
+  void SMult(double Scalar);
+  void SAdd(double Scalar);
+  // A := A^T (the sizes are exchanged); OnChange once; true. Out of memory:
+  // ENUVMatrixError "Component "Name": not enough memory on heap".
+  bool Transpose();
+  // In-place inverse by Crout's LU decomposition with implicit row scaling and
+  // partial pivoting (ties go to the later row), then forward and back substitution
+  // for each column of the identity. False when A is not square or empty (A
+  // unchanged), has an all-zero row (A unchanged), has a pivot of magnitude below
+  // 1e-100 (A then holds the interrupted factorisation, that pivot replaced by
+  // 1e-100), or when AbortMathProc stops it (tested before each row of the scaling;
+  // the progress protocol runs before each column of the factorisation and before
+  // each column of the identity; A then holds the factorisation as far as it got).
+  // OnChange once, whatever the result. Out of memory: ENUVMatrixError "Component
+  // "Name": not enough memory on heap".
+  bool Invert();
+  // Balances a square A in place by passes of diagonal similarity scalings: for
+  // i = 1..n with r = sum of |A(i, j)| and c = sum of |A(j, i)| over j != i (an index
+  // with r = 0 or c = 0 is skipped), f = sqrt(r / c) divides row i and multiplies
+  // column i (off the diagonal). Passes repeat while a pass's largest f is >= 1.05
+  // (at most 1000 passes, so that non-finite data cannot loop forever). False,
+  // unchanged, when A is not square; no OnChange.
+  bool Balance();
+  // MatRes := A^T * A / Norm (n x n, C(i, j) = (sum_k A(k, i) * A(k, j)) / Norm, sums
+  // in ascending k), computed for j >= i and mirrored, written to the storage
+  // directly (no OnChange at all). Per column i AbortMathProc is tested (false, the
+  // result partly computed) and then the progress protocol runs. False also for a
+  // null MatRes.
+  bool Square(TMatrix* MatRes, double Norm);
+  // Sum of the diagonal; 0.0 when A is not square or empty.
+  double Trace() const;
+  // The norm nt (see TNormType); any other value 0.0. ntSpectral decomposes a copy of
+  // A with GolubReinschSVD (nuv/matrix/svd.h) and raises ENUVMatrixError "near
+  // singular covariance matrix" when that fails (no convergence, or an abort).
+  double Norm(TNormType nt) const;
+  // sign * product of the diagonal of U from LUdecomposition; 0.0 when that fails
+  // (not square, a zero row, a pivot below 1e-100); 1.0 for a 0 x 0 matrix.
+  double Determinant() const;
+  // Crout LU decomposition with implicit scaling and partial pivoting: on success
+  // MatL (unit lower triangular) times MatU (upper triangular) equals A with its rows
+  // permuted, and the permutation's sign (+1 / -1) is kept for Determinant. False,
+  // nothing changed, when A is not square or a matrix is null. MatL is resized to
+  // N x N and cleared, MatU becomes a copy of A (Clone); an all-zero row then gives
+  // false (L zero, U = A); a pivot below 1e-100 gives false with U holding the
+  // factorisation in compact form (that pivot set to 1e-100). On success L's unit
+  // diagonal and the strict lower triangle of U moved to L are stored through the
+  // element setters. A 0 x 0 matrix gives true.
+  bool LUdecomposition(TMatrix* MatL, TMatrix* MatU) const;
 
   // ---- statistics, ordering and distances (TMatrix_stats.cpp) ----
 

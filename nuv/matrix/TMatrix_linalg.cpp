@@ -1,0 +1,785 @@
+// Linear algebra of TMatrix: products, element-wise and scalar arithmetic,
+// transposition, trace, norms, LU decomposition, determinant, inversion, balancing.
+//
+// The matrix products accumulate every result element as the plain loop
+//   s = 0.0; for i ascending: s += a(r, i) * b(i, c)
+// does (one rounding for each product and each addition; the library is built
+// without floating-point contraction), and are fast nevertheless: the operands are
+// packed into panels and a register-blocked kernel keeps a small tile of result
+// sums in registers while it runs through the inner index in ascending order. The
+// inner index is cut into blocks processed in ascending order, the running sums
+// living in the result between blocks, so no element's order of summation changes.
+// The LU factorisation and the substitutions of the inversion are reorganised the
+// same way (column sweeps that keep each element's order of subtractions).
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "nuv/base/Hooks.h"
+#include "nuv/matrix/TMatrix.h"
+#include "nuv/matrix/svd.h"
+
+namespace nuv {
+
+namespace {
+
+using Index = std::ptrdiff_t;
+
+// Sign of the row permutation of the last LU decomposition (+1 or -1).
+int LUPermSign = 1;
+
+// Pivots of smaller magnitude count as singular and are replaced by this value.
+constexpr double LUTinyPivot = 1e-100;
+
+[[noreturn]] void OutOfMemory(const TComponent* Sender) {
+  throw ENUVMatrixError(ComponentMessage(Sender, "not enough memory on heap"));
+}
+
+template <class T>
+std::vector<T> AllocOrThrow(const TComponent* Sender, size_t Count, T Value = T()) {
+  try {
+    return std::vector<T>(Count, Value);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory(Sender);
+  } catch (const std::length_error&) {
+    OutOfMemory(Sender);
+  }
+}
+
+// ===================================================================================
+// Packed, register-blocked product kernel: C (m x p) += op(A) * op(B) (or -=).
+// ===================================================================================
+
+// A read-only operand: element (r, k) of op(X) is P[k * Ld + r], or P[r * Ld + k]
+// when Trans (column-major storage with leading dimension Ld).
+struct Operand {
+  const double* P;
+  Index Ld;
+  bool Trans;
+};
+
+constexpr Index MR = 4;    // rows of a register tile
+constexpr Index NR = 4;    // columns of a register tile
+constexpr Index KC = 256;  // inner-index block
+constexpr Index MC = 128;  // rows of a packed block of op(A)
+constexpr Index NC = 512;  // columns of a packed block of op(B)
+
+// Packs rows I0..I0+Mc-1, inner indices K0..K0+Kc-1 of op(A) into MR-row slivers:
+// sliver s holds, for each k, the MR values of its rows (zeros beyond the block).
+void PackA(const Operand& A, Index I0, Index Mc, Index K0, Index Kc, double* Dst) {
+  for (Index ir = 0; ir < Mc; ir += MR) {
+    const Index mr = std::min(MR, Mc - ir);
+    if (!A.Trans) {
+      const double* Src = A.P + K0 * A.Ld + I0 + ir;
+      for (Index k = 0; k < Kc; ++k, Src += A.Ld, Dst += MR) {
+        Index r = 0;
+        for (; r < mr; ++r) Dst[r] = Src[r];
+        for (; r < MR; ++r) Dst[r] = 0.0;
+      }
+    } else {
+      for (Index r = 0; r < MR; ++r) {
+        if (r < mr) {
+          const double* Src = A.P + (I0 + ir + r) * A.Ld + K0;
+          for (Index k = 0; k < Kc; ++k) Dst[k * MR + r] = Src[k];
+        } else {
+          for (Index k = 0; k < Kc; ++k) Dst[k * MR + r] = 0.0;
+        }
+      }
+      Dst += Kc * MR;
+    }
+  }
+}
+
+// Packs inner indices K0..K0+Kc-1, columns J0..J0+Nc-1 of op(B) into NR-column
+// slivers, every value stored twice (a ready-made pair for the two-lane kernel).
+void PackB(const Operand& B, Index K0, Index Kc, Index J0, Index Nc, double* Dst) {
+  for (Index jr = 0; jr < Nc; jr += NR) {
+    const Index nr = std::min(NR, Nc - jr);
+    for (Index c = 0; c < NR; ++c) {
+      if (c < nr) {
+        if (!B.Trans) {
+          const double* Src = B.P + (J0 + jr + c) * B.Ld + K0;
+          for (Index k = 0; k < Kc; ++k) Dst[(k * NR + c) * 2] = Dst[(k * NR + c) * 2 + 1] = Src[k];
+        } else {
+          const double* Src = B.P + K0 * B.Ld + J0 + jr + c;
+          for (Index k = 0; k < Kc; ++k) Dst[(k * NR + c) * 2] = Dst[(k * NR + c) * 2 + 1] = Src[k * B.Ld];
+        }
+      } else {
+        for (Index k = 0; k < Kc; ++k) Dst[(k * NR + c) * 2] = Dst[(k * NR + c) * 2 + 1] = 0.0;
+      }
+    }
+    Dst += Kc * NR * 2;
+  }
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+typedef double V2 __attribute__((vector_size(16)));
+
+inline V2 Load2(const double* p) {
+  V2 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store2(double* p, V2 v) { std::memcpy(p, &v, sizeof v); }
+
+// C tile (MR x NR, column stride Ldc) op= sum over k of the packed slivers, the
+// running sums kept in registers, k ascending.
+template <bool Sub>
+void KernelTile(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc) {
+  double* C0 = C;
+  double* C1 = C + Ldc;
+  double* C2 = C + 2 * Ldc;
+  double* C3 = C + 3 * Ldc;
+  V2 c00 = Load2(C0), c01 = Load2(C0 + 2);
+  V2 c10 = Load2(C1), c11 = Load2(C1 + 2);
+  V2 c20 = Load2(C2), c21 = Load2(C2 + 2);
+  V2 c30 = Load2(C3), c31 = Load2(C3 + 2);
+  for (Index k = 0; k < Kc; ++k, Pa += MR, Pb += 2 * NR) {
+    const V2 a0 = Load2(Pa), a1 = Load2(Pa + 2);
+    const V2 b0 = Load2(Pb), b1 = Load2(Pb + 2), b2 = Load2(Pb + 4), b3 = Load2(Pb + 6);
+    if constexpr (Sub) {
+      c00 -= a0 * b0;
+      c01 -= a1 * b0;
+      c10 -= a0 * b1;
+      c11 -= a1 * b1;
+      c20 -= a0 * b2;
+      c21 -= a1 * b2;
+      c30 -= a0 * b3;
+      c31 -= a1 * b3;
+    } else {
+      c00 += a0 * b0;
+      c01 += a1 * b0;
+      c10 += a0 * b1;
+      c11 += a1 * b1;
+      c20 += a0 * b2;
+      c21 += a1 * b2;
+      c30 += a0 * b3;
+      c31 += a1 * b3;
+    }
+  }
+  Store2(C0, c00);
+  Store2(C0 + 2, c01);
+  Store2(C1, c10);
+  Store2(C1 + 2, c11);
+  Store2(C2, c20);
+  Store2(C2 + 2, c21);
+  Store2(C3, c30);
+  Store2(C3 + 2, c31);
+}
+#else
+template <bool Sub>
+void KernelTile(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc) {
+  double Acc[NR][MR];
+  for (Index c = 0; c < NR; ++c)
+    for (Index r = 0; r < MR; ++r) Acc[c][r] = C[c * Ldc + r];
+  for (Index k = 0; k < Kc; ++k, Pa += MR, Pb += 2 * NR)
+    for (Index c = 0; c < NR; ++c)
+      for (Index r = 0; r < MR; ++r) {
+        if constexpr (Sub)
+          Acc[c][r] -= Pa[r] * Pb[2 * c];
+        else
+          Acc[c][r] += Pa[r] * Pb[2 * c];
+      }
+  for (Index c = 0; c < NR; ++c)
+    for (Index r = 0; r < MR; ++r) C[c * Ldc + r] = Acc[c][r];
+}
+#endif
+
+// C (M x P, column-major, leading dimension Ldc) op= op(A) (M x K) * op(B) (K x P).
+// Every C element receives its K products in ascending k, one rounding per step, on
+// top of the value it holds. C must not overlap A or B.
+template <bool Sub>
+void Gemm(Index M, Index P, Index K, const Operand& A, const Operand& B, double* C, Index Ldc) {
+  if (M <= 0 || P <= 0 || K <= 0) return;
+  const Index Kb = std::min(K, KC);
+  const Index Mb = std::min((M + MR - 1) / MR * MR, MC);
+  const Index Nb = std::min((P + NR - 1) / NR * NR, NC);
+  std::vector<double> BufA(static_cast<size_t>(Mb * Kb));
+  std::vector<double> BufB(static_cast<size_t>(Nb * Kb * 2));
+  double Edge[MR * NR];
+  for (Index j0 = 0; j0 < P; j0 += NC) {
+    const Index nc = std::min(NC, P - j0);
+    for (Index k0 = 0; k0 < K; k0 += KC) {
+      const Index kc = std::min(KC, K - k0);
+      PackB(B, k0, kc, j0, nc, BufB.data());
+      for (Index i0 = 0; i0 < M; i0 += MC) {
+        const Index mc = std::min(MC, M - i0);
+        PackA(A, i0, mc, k0, kc, BufA.data());
+        for (Index jr = 0; jr < nc; jr += NR) {
+          const Index nr = std::min(NR, nc - jr);
+          const double* Pb = BufB.data() + jr * kc * 2;
+          for (Index ir = 0; ir < mc; ir += MR) {
+            const Index mr = std::min(MR, mc - ir);
+            const double* Pa = BufA.data() + ir * kc;
+            double* Ct = C + (j0 + jr) * Ldc + i0 + ir;
+            if (mr == MR && nr == NR) {
+              KernelTile<Sub>(kc, Pa, Pb, Ct, Ldc);
+            } else {
+              for (Index c = 0; c < NR; ++c)
+                for (Index r = 0; r < MR; ++r) Edge[c * MR + r] = (c < nr && r < mr) ? Ct[c * Ldc + r] : 0.0;
+              KernelTile<Sub>(kc, Pa, Pb, Edge, MR);
+              for (Index c = 0; c < nr; ++c)
+                for (Index r = 0; r < mr; ++r) Ct[c * Ldc + r] = Edge[c * MR + r];
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// s[j] = sum_k x[k] * (column j)[k] for four columns at once, k ascending from 0.0.
+inline void Dot4(const double* x, const double* c0, const double* c1, const double* c2, const double* c3, Index Len,
+                 double* s) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (Index k = 0; k < Len; ++k) {
+    const double xk = x[k];
+    s0 += xk * c0[k];
+    s1 += xk * c1[k];
+    s2 += xk * c2[k];
+    s3 += xk * c3[k];
+  }
+  s[0] = s0;
+  s[1] = s1;
+  s[2] = s2;
+  s[3] = s3;
+}
+
+inline double Dot1(const double* x, const double* y, Index Len) {
+  double s = 0.0;
+  for (Index k = 0; k < Len; ++k) s += x[k] * y[k];
+  return s;
+}
+
+// ===================================================================================
+// Crout LU factorisation (implicit scaling, partial pivoting, ties to the later row)
+// ===================================================================================
+
+// Row scales of the n x n column-major array a: s_i = 1 / max_c |a(i, c)|. Returns
+// false when some row's maximum is 0.0 (a zero row; NaN entries are never a maximum).
+bool RowScales(const double* a, Index n, double* s) {
+  std::fill(s, s + n, 0.0);  // holds the row maxima first
+  for (Index c = 0; c < n; ++c) {
+    const double* Col = a + c * n;
+    for (Index i = 0; i < n; ++i) {
+      const double t = std::fabs(Col[i]);
+      if (t > s[i]) s[i] = t;
+    }
+  }
+  for (Index i = 0; i < n; ++i) {
+    if (s[i] == 0.0) return false;
+    s[i] = 1.0 / s[i];
+  }
+  return true;
+}
+
+// Columns processed together by the factorisation (their updates from the columns
+// before them run as one packed product).
+constexpr Index LUGroup = 32;
+
+// Factorises the n x n column-major array a in place (Crout's method in the order of
+// its sums: a(i, j) -= a(i, k) * a(k, j) for k = 0, 1, ... ascending, then the pivot
+// search over s_i * |a(i, j)| with >=, the exchange of whole rows with the exchange of
+// the scales, the pivot floor and the division of the column below the pivot). Pivot
+// rows are recorded in Indx (0-based), Sign is negated per exchange. BeforeColumn(j)
+// runs before column j; when it returns true the factorisation stops (Aborted).
+// Returns false when a pivot was below LUTinyPivot (it was replaced by LUTinyPivot
+// and the factorisation went on) or on an abort.
+template <class FBefore>
+bool CroutFactor(double* a, Index n, double* s, int* Indx, int& Sign, FBefore&& BeforeColumn, bool& Aborted) {
+  bool Result = true;
+  Aborted = false;
+  auto ColP = [a, n](Index j) { return a + j * n; };
+  for (Index J0 = 0; J0 < n; J0 += LUGroup) {
+    const Index J1 = std::min(n, J0 + LUGroup);
+    // Updates of the group's columns from the columns 0..J0-1, each element's terms
+    // in ascending k: first the rows above J0 (whose final values feed the rest) ...
+    for (Index k = 0; k + 1 < J0; ++k) {
+      const double* Lk = ColP(k);
+      for (Index j = J0; j < J1; ++j) {
+        double* Cj = ColP(j);
+        const double ukj = Cj[k];
+        for (Index i = k + 1; i < J0; ++i) Cj[i] -= Lk[i] * ukj;
+      }
+    }
+    // ... then the rows J0..n-1 as one product.
+    if (J0 > 0)
+      Gemm<true>(n - J0, J1 - J0, J0, Operand{a + J0, n, false}, Operand{a + J0 * n, n, false}, a + J0 * n + J0, n);
+    // The group's columns one by one.
+    for (Index j = J0; j < J1; ++j) {
+      if (BeforeColumn(j)) {
+        Aborted = true;
+        return false;
+      }
+      double* Cj = ColP(j);
+      for (Index k = J0; k < j; ++k) {
+        const double* Lk = ColP(k);
+        const double ukj = Cj[k];
+        for (Index i = k + 1; i < n; ++i) Cj[i] -= Lk[i] * ukj;
+      }
+      double Big = 0.0;
+      Index IMax = j;
+      for (Index i = j; i < n; ++i) {
+        const double Dum = s[i] * std::fabs(Cj[i]);
+        if (Dum >= Big) {
+          Big = Dum;
+          IMax = i;
+        }
+      }
+      if (IMax != j) {
+        for (Index c = 0; c < n; ++c) std::swap(a[c * n + IMax], a[c * n + j]);
+        Sign = -Sign;
+        s[IMax] = s[j];
+      }
+      Indx[j] = static_cast<int>(IMax);
+      if (std::fabs(Cj[j]) < LUTinyPivot) {
+        Result = false;
+        Cj[j] = LUTinyPivot;
+      }
+      if (j < n - 1) {
+        const double Piv = Cj[j];
+        for (Index i = j + 1; i < n; ++i) Cj[i] /= Piv;
+      }
+    }
+  }
+  return Result;
+}
+
+}  // namespace
+
+// ===================================================================================
+// products
+// ===================================================================================
+
+namespace {
+
+// Stores the column-major Nc x Nr block Store into Res: resize, then every element
+// through SetElem when Res has an OnChange handler (columns outer, rows inner), or a
+// plain copy.
+void PutResult(TMatrix* Res, int Nc, int Nr, const std::vector<double>& Store) {
+  Res->Resize(Nc, Nr);
+  if (Res->OnChange()) {
+    for (int c = 1; c <= Nc; ++c)
+      for (int r = 1; r <= Nr; ++r)
+        Res->SetElem(c, r, Store[static_cast<size_t>(c - 1) * static_cast<size_t>(Nr) + static_cast<size_t>(r - 1)]);
+  } else if (!Store.empty()) {
+    std::copy(Store.begin(), Store.end(), Res->Data());
+  }
+}
+
+void PutResult(TVector* Res, int N, const std::vector<double>& Store) {
+  Res->SetNrOfElem(N);
+  if (Res->OnChange()) {
+    for (int i = 1; i <= N; ++i) Res->SetElem(i, Store[static_cast<size_t>(i - 1)]);
+  } else {
+    const int Count = std::min(N, Res->NrOfElem());
+    std::copy(Store.begin(), Store.begin() + Count, Res->Data());
+  }
+}
+
+}  // namespace
+
+bool TMatrix::Multiply(const TMatrix* MatB, TMatrix* MatRes) {
+  if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNRow) return false;
+  const Index m = FNRow, p = MatB->FNCol, K = FNCol;
+  std::vector<double> C = AllocOrThrow<double>(this, static_cast<size_t>(m) * static_cast<size_t>(p));
+  Gemm<false>(m, p, K, Operand{Mat.data(), m, false}, Operand{MatB->Mat.data(), K, false}, C.data(), m);
+  PutResult(MatRes, static_cast<int>(p), static_cast<int>(m), C);
+  Changed();
+  return true;
+}
+
+bool TMatrix::MultiplyTransposed(const TMatrix* MatB, TMatrix* MatRes) {
+  if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNCol) return false;
+  const Index m = FNRow, p = MatB->FNRow, K = FNCol;
+  std::vector<double> C = AllocOrThrow<double>(this, static_cast<size_t>(m) * static_cast<size_t>(p));
+  Gemm<false>(m, p, K, Operand{Mat.data(), m, false}, Operand{MatB->Mat.data(), p, true}, C.data(), m);
+  PutResult(MatRes, static_cast<int>(p), static_cast<int>(m), C);
+  Changed();
+  return true;
+}
+
+bool TMatrix::TransposeAndMultiply(const TMatrix* MatB, TMatrix* MatRes) {
+  if (MatB == nullptr || MatRes == nullptr || FNRow != MatB->FNRow) return false;
+  const Index n = FNCol, p = MatB->FNCol, K = FNRow;
+  std::vector<double> C = AllocOrThrow<double>(this, static_cast<size_t>(n) * static_cast<size_t>(p));
+  Gemm<false>(n, p, K, Operand{Mat.data(), K, true}, Operand{MatB->Mat.data(), K, false}, C.data(), n);
+  PutResult(MatRes, static_cast<int>(p), static_cast<int>(n), C);
+  Changed();
+  return true;
+}
+
+bool TMatrix::EMult(const TMatrix* MatB, TMatrix* MatRes) {
+  if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNCol || FNRow != MatB->FNRow) return false;
+  const size_t N = NElem();
+  std::vector<double> C = AllocOrThrow<double>(this, N);
+  for (size_t k = 0; k < N; ++k) C[k] = Mat[k] * MatB->Mat[k];
+  PutResult(MatRes, FNCol, FNRow, C);
+  Changed();
+  return true;
+}
+
+bool TMatrix::Multiply(const TVector* VecB, TVector* VecRes) {
+  if (VecB == nullptr || VecRes == nullptr || FNCol != VecB->NrOfElem()) return false;
+  const Index m = FNRow, n = FNCol;
+  std::vector<double> y = AllocOrThrow<double>(this, static_cast<size_t>(m));
+  const double* b = VecB->Data();
+  // y += column i * b(i), i ascending: each y(r) sums in ascending i.
+  for (Index i = 0; i < n; ++i) {
+    const double* Col = Mat.data() + i * m;
+    const double bi = b[i];
+    for (Index r = 0; r < m; ++r) y[static_cast<size_t>(r)] += Col[r] * bi;
+  }
+  PutResult(VecRes, static_cast<int>(m), y);
+  Changed();
+  return true;
+}
+
+bool TMatrix::TransposeAndMultiply(const TVector* VecB, TVector* VecRes) {
+  if (VecB == nullptr || VecRes == nullptr || FNRow != VecB->NrOfElem()) return false;
+  const Index m = FNRow, n = FNCol;
+  std::vector<double> y = AllocOrThrow<double>(this, static_cast<size_t>(n));
+  const double* b = VecB->Data();
+  Index c = 0;
+  for (; c + 3 < n; c += 4) {
+    const double* Col = Mat.data() + c * m;
+    Dot4(b, Col, Col + m, Col + 2 * m, Col + 3 * m, m, y.data() + c);
+  }
+  for (; c < n; ++c) y[static_cast<size_t>(c)] = Dot1(b, Mat.data() + c * m, m);
+  PutResult(VecRes, static_cast<int>(n), y);
+  Changed();
+  return true;
+}
+
+// ===================================================================================
+// in-place arithmetic
+// ===================================================================================
+
+bool TMatrix::Add(const TMatrix* MatB) {
+  if (MatB == nullptr || MatB->FNCol != FNCol || MatB->FNRow != FNRow) return false;
+  const size_t N = NElem();
+  for (size_t k = 0; k < N; ++k) Mat[k] += MatB->Mat[k];
+  Changed();
+  return true;
+}
+
+bool TMatrix::Subtract(const TMatrix* MatB) {
+  if (MatB == nullptr || MatB->FNCol != FNCol || MatB->FNRow != FNRow) return false;
+  const size_t N = NElem();
+  for (size_t k = 0; k < N; ++k) Mat[k] -= MatB->Mat[k];
+  Changed();
+  return true;
+}
+
+void TMatrix::SMult(double Scalar) {
+  const size_t N = NElem();
+  for (size_t k = 0; k < N; ++k) Mat[k] *= Scalar;
+  Changed();
+}
+
+void TMatrix::SAdd(double Scalar) {
+  const size_t N = NElem();
+  for (size_t k = 0; k < N; ++k) Mat[k] += Scalar;
+  Changed();
+}
+
+bool TMatrix::Transpose() {
+  const int Nc = FNRow, Nr = FNCol;  // the new extents
+  std::vector<double> Store = NewStore(Nc, Nr);
+  const size_t m = static_cast<size_t>(FNRow), n = static_cast<size_t>(FNCol);
+  // new (column r, row c) = old (column c, row r)
+  for (size_t c = 0; c < n; ++c)
+    for (size_t r = 0; r < m; ++r) Store[r * n + c] = Mat[c * m + r];
+  TakeStore(Nc, Nr, std::move(Store));
+  Changed();
+  return true;
+}
+
+// ===================================================================================
+// inversion, LU decomposition, determinant
+// ===================================================================================
+
+bool TMatrix::Invert() {
+  if (FNCol != FNRow || FNCol <= 0) return false;
+  const Index n = FNCol;
+  const size_t nn = static_cast<size_t>(n);
+  std::vector<int> Indx = AllocOrThrow<int>(this, nn);
+  std::vector<double> Scale = AllocOrThrow<double>(this, nn);
+  std::vector<double> Work = AllocOrThrow<double>(this, nn);  // one row of a triangle
+  std::vector<double> Res = AllocOrThrow<double>(this, nn * nn);
+  double* a = Mat.data();
+  bool Result = true;
+
+  // 1. Scaling; AbortMathProc is tested before each row.
+  for (Index i = 0; i < n && Result; ++i)
+    if (AbortMathProc.load()) Result = false;
+  if (Result) Result = RowScales(a, n, Scale.data());
+
+  // 2. Crout factorisation in place, the progress protocol before each column.
+  if (Result) {
+    int Sign = 1;
+    bool Aborted = false;
+    Result = CroutFactor(
+        a, n, Scale.data(), Indx.data(), Sign,
+        [](Index) {
+          MathProgressStep();
+          return AbortMathProc.load();
+        },
+        Aborted);
+  }
+
+  // 3. Substitution for the columns of the identity. The row exchanges recorded in
+  // Indx move the 1 of identity column q to position Pos(q); the columns are solved in
+  // the order of these positions, column k of the solve holding the 1 at row k. The
+  // forward substitution of that column starts at its first non-zero entry (row k)
+  // and the back substitution runs from the last row up, each sum in ascending order,
+  // exactly as one column at a time; NB columns are solved side by side.
+  if (Result) {
+    std::vector<int> Orig(nn);  // Orig[k]: the identity column whose 1 ends at row k
+    for (Index k = 0; k < n; ++k) Orig[static_cast<size_t>(k)] = static_cast<int>(k);
+    for (Index i = 0; i < n; ++i) std::swap(Orig[static_cast<size_t>(i)], Orig[static_cast<size_t>(Indx[i])]);
+
+    constexpr Index NB = 16;
+    std::vector<double> Y = AllocOrThrow<double>(this, nn * NB);  // rows of the NB columns
+    double* Row = Work.data();
+    for (Index c0 = 0; c0 < n && Result; c0 += NB) {
+      const Index nb = std::min(NB, n - c0);
+      for (Index q = 0; q < nb; ++q) {
+        MathProgressStep();
+        if (AbortMathProc.load()) {
+          Result = false;
+          break;
+        }
+      }
+      if (!Result) break;
+      // Forward substitution L y = e (unit lower triangle in the strict lower part of a).
+      for (Index i = 0; i < c0; ++i)
+        for (Index c = 0; c < NB; ++c) Y[static_cast<size_t>(i * NB + c)] = 0.0;
+      for (Index i = c0; i < n; ++i) {
+        double S[NB];
+        for (Index c = 0; c < NB; ++c) S[c] = (c0 + c == i) ? 1.0 : 0.0;
+        for (Index j = c0; j < i; ++j) Row[j] = a[j * n + i];  // L(i, j)
+        // Terms j < c0 + NB reach only the columns c <= j (column c starts at row c).
+        const Index jt = std::min(i, c0 + NB);
+        for (Index j = c0; j < jt; ++j) {
+          const double l = Row[j];
+          const double* Yj = Y.data() + j * NB;
+          for (Index c = 0; c <= j - c0; ++c) S[c] -= l * Yj[c];
+        }
+        for (Index j = c0 + NB; j < i; ++j) {
+          const double l = Row[j];
+          const double* Yj = Y.data() + j * NB;
+          for (Index c = 0; c < NB; ++c) S[c] -= l * Yj[c];
+        }
+        for (Index c = 0; c < NB; ++c) Y[static_cast<size_t>(i * NB + c)] = S[c];
+      }
+      // Back substitution U x = y, from the last row up, in place.
+      for (Index i = n - 1; i >= 0; --i) {
+        double S[NB];
+        for (Index c = 0; c < NB; ++c) S[c] = Y[static_cast<size_t>(i * NB + c)];
+        for (Index j = i + 1; j < n; ++j) Row[j] = a[j * n + i];  // U(i, j)
+        for (Index j = i + 1; j < n; ++j) {
+          const double u = Row[j];
+          const double* Xj = Y.data() + j * NB;
+          for (Index c = 0; c < NB; ++c) S[c] -= u * Xj[c];
+        }
+        const double Piv = a[i * n + i];
+        for (Index c = 0; c < NB; ++c) Y[static_cast<size_t>(i * NB + c)] = S[c] / Piv;
+      }
+      for (Index c = 0; c < nb; ++c) {
+        double* Dst = Res.data() + static_cast<size_t>(Orig[static_cast<size_t>(c0 + c)]) * nn;
+        for (Index i = 0; i < n; ++i) Dst[i] = Y[static_cast<size_t>(i * NB + c)];
+      }
+    }
+    if (Result) std::copy(Res.begin(), Res.end(), Mat.begin());
+  }
+
+  // 4. One OnChange, whatever the result.
+  Changed();
+  return Result;
+}
+
+bool TMatrix::LUdecomposition(TMatrix* MatL, TMatrix* MatU) const {
+  if (FNCol != FNRow || MatL == nullptr || MatU == nullptr) return false;
+  const int N = FNCol;
+  const size_t nn = static_cast<size_t>(N);
+  LUPermSign = 1;
+  // A copy of A first, so that a result object that is A itself reads the old values.
+  const std::vector<double> ACopy(Mat.begin(), Mat.begin() + static_cast<std::ptrdiff_t>(nn * nn));
+  MatL->Resize(N, N);
+  MatL->Fill(0.0);
+  MatU->Resize(N, N);
+  if (MatU->OnChange()) {
+    for (int c = 1; c <= N; ++c)
+      for (int r = 1; r <= N; ++r) MatU->SetElem(c, r, ACopy[static_cast<size_t>(c - 1) * nn + static_cast<size_t>(r - 1)]);
+  } else if (N > 0) {
+    std::copy(ACopy.begin(), ACopy.end(), MatU->Data());
+  }
+  MatU->Changed();
+  if (N == 0) return true;
+
+  std::vector<double> Scale = AllocOrThrow<double>(this, nn);
+  std::vector<int> Indx = AllocOrThrow<int>(this, nn);
+  double* u = MatU->Data();
+  if (!RowScales(u, N, Scale.data())) return false;
+  bool Aborted = false;
+  int Sign = 1;
+  bool Result = CroutFactor(u, N, Scale.data(), Indx.data(), Sign, [](Index) { return false; }, Aborted);
+  LUPermSign = Sign;
+  if (Result) {
+    for (int i = 1; i <= N; ++i) MatL->SetElem(i, i, 1.0);
+    for (int c = 1; c < N; ++c)
+      for (int r = c + 1; r <= N; ++r) {
+        MatL->SetElem(c, r, MatU->Elem(c, r));
+        MatU->SetElem(c, r, 0.0);
+      }
+  }
+  return Result;
+}
+
+double TMatrix::Determinant() const {
+  if (FNCol != FNRow) return 0.0;
+  if (FNCol == 0) {
+    LUPermSign = 1;
+    return 1.0;
+  }
+  // The decomposition of LUdecomposition on a private copy; the product of U's
+  // diagonal in ascending order, times the permutation sign.
+  const Index n = FNCol;
+  const size_t nn = static_cast<size_t>(n);
+  std::vector<double> U = AllocOrThrow<double>(this, nn * nn);
+  std::copy(Mat.begin(), Mat.begin() + static_cast<std::ptrdiff_t>(nn * nn), U.begin());
+  std::vector<double> Scale = AllocOrThrow<double>(this, nn);
+  std::vector<int> Indx = AllocOrThrow<int>(this, nn);
+  LUPermSign = 1;
+  if (!RowScales(U.data(), n, Scale.data())) return 0.0;
+  bool Aborted = false;
+  int Sign = 1;
+  const bool Ok = CroutFactor(U.data(), n, Scale.data(), Indx.data(), Sign, [](Index) { return false; }, Aborted);
+  LUPermSign = Sign;
+  if (!Ok) return 0.0;
+  double Prod = 1.0;
+  for (Index i = 0; i < n; ++i) Prod *= U[static_cast<size_t>(i * n + i)];
+  return LUPermSign * Prod;
+}
+
+// ===================================================================================
+// balancing, Gram matrix, trace, norms
+// ===================================================================================
+
+bool TMatrix::Balance() {
+  if (FNCol != FNRow) return false;
+  const Index n = FNCol;
+  double* a = Mat.data();
+  constexpr int MaxPasses = 1000;
+  for (int Pass = 0; Pass < MaxPasses; ++Pass) {
+    double MaxF = 0.0;
+    for (Index i = 0; i < n; ++i) {
+      double r = 0.0, c = 0.0;
+      for (Index j = 0; j < n; ++j) {
+        if (j == i) continue;
+        r += std::fabs(a[j * n + i]);  // A(i, j): row i
+        c += std::fabs(a[i * n + j]);  // A(j, i): column i
+      }
+      if (r == 0.0 || c == 0.0) continue;
+      const double f = std::sqrt(r / c);
+      if (f > MaxF) MaxF = f;
+      for (Index j = 0; j < n; ++j) {
+        if (j == i) continue;
+        a[j * n + i] /= f;
+        a[i * n + j] *= f;
+      }
+    }
+    if (!(MaxF >= 1.05)) break;
+  }
+  return true;
+}
+
+bool TMatrix::Square(TMatrix* MatRes, double Norm) {
+  if (MatRes == nullptr) return false;
+  const Index m = FNRow, n = FNCol;
+  const size_t nn = static_cast<size_t>(n);
+  // A result object that is A itself reads a copy.
+  std::vector<double> Copy;
+  const double* a = Mat.data();
+  if (MatRes == this) {
+    Copy.assign(Mat.begin(), Mat.end());
+    a = Copy.data();
+  }
+  if (MatRes->FNCol != n || MatRes->FNRow != n) MatRes->TakeStore(static_cast<int>(n), static_cast<int>(n), NewStore(static_cast<int>(n), static_cast<int>(n)));
+  double* C = MatRes->Mat.data();
+  std::vector<double> S = AllocOrThrow<double>(this, nn + 4);
+  for (Index i = 0; i < n; ++i) {
+    if (AbortMathProc.load()) return false;
+    MathProgressStep();
+    const double* Ci = a + i * m;
+    Index j = i;
+    for (; j + 3 < n; j += 4) {
+      const double* Cj = a + j * m;
+      Dot4(Ci, Cj, Cj + m, Cj + 2 * m, Cj + 3 * m, m, S.data() + j);
+    }
+    for (; j < n; ++j) S[static_cast<size_t>(j)] = Dot1(Ci, a + j * m, m);
+    for (j = i; j < n; ++j) {
+      const double v = S[static_cast<size_t>(j)] / Norm;
+      C[j * n + i] = v;
+      C[i * n + j] = v;
+    }
+  }
+  return true;
+}
+
+double TMatrix::Trace() const {
+  if (FNCol != FNRow || FNCol == 0) return 0.0;
+  const size_t n = static_cast<size_t>(FNCol);
+  double Sum = 0.0;
+  for (size_t i = 0; i < n; ++i) Sum += Mat[i * n + i];
+  return Sum;
+}
+
+double TMatrix::Norm(TNormType nt) const {
+  const size_t m = static_cast<size_t>(FNRow), n = static_cast<size_t>(FNCol);
+  double Result = 0.0;
+  switch (nt) {
+    case TNormType::ntColwise:
+      for (size_t c = 0; c < n; ++c) {
+        double s = 0.0;
+        for (size_t r = 0; r < m; ++r) s += std::fabs(Mat[c * m + r]);
+        if (s > Result) Result = s;
+      }
+      break;
+    case TNormType::ntRowwise: {
+      std::vector<double> Rows = AllocOrThrow<double>(this, m);
+      for (size_t c = 0; c < n; ++c)
+        for (size_t r = 0; r < m; ++r) Rows[r] += std::fabs(Mat[c * m + r]);
+      for (size_t r = 0; r < m; ++r)
+        if (Rows[r] > Result) Result = Rows[r];
+      break;
+    }
+    case TNormType::ntSpectral: {
+      if (n == 0) break;
+      std::vector<double> Work = AllocOrThrow<double>(this, m * n);
+      std::copy(Mat.begin(), Mat.begin() + static_cast<std::ptrdiff_t>(m * n), Work.begin());
+      std::vector<double> W = AllocOrThrow<double>(this, n);
+      if (!GolubReinschSVD(FNRow, FNCol, Work, W, std::span<double>()))
+        throw ENUVMatrixError("near singular covariance matrix");
+      for (size_t i = 0; i < n; ++i)
+        if (W[i] > Result) Result = W[i];
+      break;
+    }
+    case TNormType::ntFrobenius: {
+      const size_t N = m * n;
+      double s = 0.0;
+      for (size_t k = 0; k < N; ++k) s += Mat[k] * Mat[k];
+      Result = std::sqrt(s);
+      break;
+    }
+    default:
+      break;
+  }
+  return Result;
+}
+
+}  // namespace nuv
