@@ -3,5 +3,7 @@
 #pragma once
 
 #include "nuv/Nuv_matrix.h"
+#include "nuv/math2/Math2Error.h"
+#include "nuv/math2/multivariate.h"
 // CalcFishQ (Fisher's separation quotient) is shared with the statistics module.
 #include "nuv/statis/special.h"
