@@ -40,3 +40,5 @@ void BM_StdComplexMultDiv(benchmark::State& State) {
 BENCHMARK(BM_StdComplexMultDiv);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -115,3 +115,5 @@ void BM_MakeEFormat(benchmark::State& State) {
 BENCHMARK(BM_MakeEFormat);
 
 }  // namespace
+
+BENCHMARK_MAIN();
