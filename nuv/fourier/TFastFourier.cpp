@@ -1,0 +1,407 @@
+#include "nuv/fourier/TFastFourier.h"
+
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <stdexcept>
+#include <utility>
+
+namespace nuv {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Largest accepted number of points: one bit among the lowest 24.
+constexpr int kMaxNumData = 1 << 23;
+
+bool IsValidSize(int Value) {
+  if (Value < 1 || Value > kMaxNumData) return false;
+  const auto U = static_cast<uint32_t>(Value);
+  return (U & (U - 1)) == 0;
+}
+
+}  // namespace
+
+TFastFourier::TFastFourier(TComponent* AOwner) : TComponent(AOwner) {
+  try {
+    FData.assign(2 * static_cast<size_t>(FNumData), 0.0);
+    FUserWgt.assign(static_cast<size_t>(FNumData), 1.0);
+  } catch (const std::bad_alloc&) {
+    throw ENUVFourierError(ComponentMessage(this, "not enough memory on heap"));
+  }
+}
+
+TFastFourier::~TFastFourier() = default;
+
+void TFastFourier::SetNumData(int Value) {
+  if (!IsValidSize(Value))
+    throw ENUVFourierError(ComponentMessage(this, "data length must be power of 2"));
+  TDoubleArray NewData;
+  TDoubleArray NewWgt;
+  try {
+    NewData.assign(2 * static_cast<size_t>(Value), 0.0);
+    NewWgt.assign(static_cast<size_t>(Value), 0.0);
+  } catch (const std::bad_alloc&) {
+    throw ENUVFourierError(ComponentMessage(this, "not enough memory on heap"));
+  } catch (const std::length_error&) {
+    throw ENUVFourierError(ComponentMessage(this, "not enough memory on heap"));
+  }
+  FData.swap(NewData);
+  FUserWgt.swap(NewWgt);
+  FNumData = Value;
+  MaxValuesValid = false;
+}
+
+// ---- data ----
+
+double TFastFourier::RealSpec(int Index) const {
+  if (Index < 1 || Index > FNumData) return 0.0;
+  return FData[2 * static_cast<size_t>(Index - 1)];
+}
+
+void TFastFourier::SetRealSpec(int Index, double Value) {
+  if (Index < 1 || Index > FNumData) return;
+  FData[2 * static_cast<size_t>(Index - 1)] = Value;
+  MaxValuesValid = false;
+}
+
+double TFastFourier::ImagSpec(int Index) const {
+  if (Index < 1 || Index > FNumData) return 0.0;
+  return FData[2 * static_cast<size_t>(Index - 1) + 1];
+}
+
+void TFastFourier::SetImagSpec(int Index, double Value) {
+  if (Index < 1 || Index > FNumData) return;
+  FData[2 * static_cast<size_t>(Index - 1) + 1] = Value;
+  MaxValuesValid = false;
+}
+
+double TFastFourier::WgtFunction(int Index) const {
+  if (Index < 1 || Index > FNumData) return 0.0;
+  return FUserWgt[static_cast<size_t>(Index - 1)];
+}
+
+void TFastFourier::SetWgtFunction(int Index, double Value) {
+  if (Index < 1 || Index > FNumData) return;
+  FUserWgt[static_cast<size_t>(Index - 1)] = Value;
+}
+
+void TFastFourier::Clear() {
+  for (double& X : FData) X = 0.0;
+  MaxValuesValid = false;
+}
+
+void TFastFourier::ClearReal() {
+  for (size_t i = 0; i < FData.size(); i += 2) FData[i] = 0.0;
+  MaxValuesValid = false;
+}
+
+void TFastFourier::ClearImag() {
+  for (size_t i = 1; i < FData.size(); i += 2) FData[i] = 0.0;
+  MaxValuesValid = false;
+}
+
+// ---- spectral lines ----
+
+double TFastFourier::LinePower(int Line) const {
+  const size_t k = 2 * static_cast<size_t>(Line);
+  const size_t m = 2 * static_cast<size_t>(FNumData - Line);
+  return (FData[k] * FData[k] + FData[k + 1] * FData[k + 1]) +
+         (FData[m] * FData[m] + FData[m + 1] * FData[m + 1]);
+}
+
+double TFastFourier::LineMagnitude(int Line) const {
+  const size_t k = 2 * static_cast<size_t>(Line);
+  const size_t m = 2 * static_cast<size_t>(FNumData - Line);
+  const double Re = FData[k] + FData[m];
+  const double Im = FData[k + 1] - FData[m + 1];
+  return std::sqrt(Re * Re + Im * Im);
+}
+
+double TFastFourier::PowerSpec(int Line) const {
+  if (Line < 0 || Line > FNumData / 2) return 0.0;
+  const double N = FNumData;
+  if (Line == 0) return (FData[0] * FData[0] + FData[1] * FData[1]) / N;
+  return LinePower(Line) / N;
+}
+
+double TFastFourier::Magnitude(int Line) const {
+  if (Line < 0 || Line > FNumData / 2) return 0.0;
+  const double N = FNumData;
+  if (Line == 0) return std::sqrt(FData[0] * FData[0] + FData[1] * FData[1]) / N;
+  return LineMagnitude(Line) / N;
+}
+
+double TFastFourier::FourSerSinCoeff(int Line) const {
+  if (Line < 1 || Line > FNumData / 2) return 0.0;
+  const size_t k = 2 * static_cast<size_t>(Line);
+  const size_t m = 2 * static_cast<size_t>(FNumData - Line);
+  return (FData[k + 1] - FData[m + 1]) / static_cast<double>(FNumData);
+}
+
+double TFastFourier::FourSerCosCoeff(int Line) const {
+  if (Line < 0 || Line > FNumData / 2) return 0.0;
+  const double N = FNumData;
+  if (Line == 0) return FData[0] / N;
+  const size_t k = 2 * static_cast<size_t>(Line);
+  const size_t m = 2 * static_cast<size_t>(FNumData - Line);
+  return (FData[k] + FData[m]) / N;
+}
+
+double TFastFourier::Phase(int Line) const {
+  if (Line < 1 || Line > FNumData / 2) return 0.0;
+  const size_t k = 2 * static_cast<size_t>(Line);
+  const double Re = FData[k];
+  const double Im = FData[k + 1];
+  if (Re != 0.0) return std::atan(Im / Re);
+  return Im <= 0.0 ? -kPi / 2 : kPi / 2;
+}
+
+double TFastFourier::RMS(int FirstLine, int LastLine) const {
+  const int Half = FNumData / 2;
+  int a = FirstLine < 0 ? 0 : (FirstLine > Half ? Half : FirstLine);
+  int b = LastLine < 0 ? 0 : (LastLine > Half ? Half : LastLine);
+  if (b < a) std::swap(a, b);
+  double Sum = 0.0;
+  for (int k = a; k <= b; ++k) {
+    Sum += k == 0 ? FData[0] * FData[0] + FData[1] * FData[1] : LinePower(k);
+  }
+  return std::sqrt(Sum) / static_cast<double>(FNumData);
+}
+
+double TFastFourier::FreqOfLine(int Line, double SampleTime) const {
+  if (Line < 1 || Line > FNumData / 2) return 0.0;
+  const double F = Line / (SampleTime * FNumData);
+  return std::isfinite(F) ? F : 0.0;
+}
+
+int TFastFourier::LineOfFreq(double Freq, double SampleTime) const {
+  // The range test is made on the rounded double, so no out-of-range value is ever
+  // converted to int.
+  const double L = std::nearbyint(FNumData * Freq * SampleTime);
+  if (L >= 1.0 && L <= static_cast<double>(FNumData / 2)) return static_cast<int>(L);
+  return 0;
+}
+
+// ---- extremes ----
+
+void TFastFourier::CalcMaxValues() const {
+  double MaxRe = -uc_MaxDouble;
+  double MaxIm = -uc_MaxDouble;
+  double MinRe = uc_MaxDouble;
+  double MinIm = uc_MaxDouble;
+  const double* D = FData.data();
+  const size_t N = static_cast<size_t>(FNumData);
+  for (size_t i = 0; i < N; ++i) {
+    const double Re = D[2 * i];
+    const double Im = D[2 * i + 1];
+    if (Re > MaxRe) MaxRe = Re;
+    if (Re < MinRe) MinRe = Re;
+    if (Im > MaxIm) MaxIm = Im;
+    if (Im < MinIm) MinIm = Im;
+  }
+  const int Half = FNumData / 2;
+  double MaxPow = 0.0;
+  for (int k = 1; k <= Half - 1; ++k) {
+    const double P = LinePower(k);
+    if (P > MaxPow) MaxPow = P;
+  }
+  double MaxMag = 0.0;
+  for (int k = 1; k <= Half; ++k) {
+    const double M = LineMagnitude(k);
+    if (M > MaxMag) MaxMag = M;
+  }
+  FMaxReal = MaxRe;
+  FMaxImag = MaxIm;
+  FMinReal = MinRe;
+  FMinImag = MinIm;
+  FMaxPower = MaxPow / FNumData;
+  FMaxMagni = MaxMag / FNumData;
+  MaxValuesValid = true;
+}
+
+double TFastFourier::PowerMax() const {
+  if (!MaxValuesValid) CalcMaxValues();
+  return FMaxPower;
+}
+
+double TFastFourier::MagniMax() const {
+  if (!MaxValuesValid) CalcMaxValues();
+  return FMaxMagni;
+}
+
+double TFastFourier::RealMax() const {
+  if (!MaxValuesValid) CalcMaxValues();
+  return FMaxReal;
+}
+
+double TFastFourier::ImagMax() const {
+  if (!MaxValuesValid) CalcMaxValues();
+  return FMaxImag;
+}
+
+double TFastFourier::RealMin() const {
+  if (!MaxValuesValid) CalcMaxValues();
+  return FMinReal;
+}
+
+double TFastFourier::ImagMin() const {
+  if (!MaxValuesValid) CalcMaxValues();
+  return FMinImag;
+}
+
+// ---- transforms ----
+
+void TFastFourier::Transform() {
+  const int N = FNumData;
+  double* D = FData.data();
+  const double Nd = N;
+  const double HalfN = Nd / 2;
+  // Multiplies point i - 1 (i = 1..N) by w.
+  const auto Weight = [D](int i, double w) {
+    D[2 * static_cast<size_t>(i - 1)] *= w;
+    D[2 * static_cast<size_t>(i - 1) + 1] *= w;
+  };
+  switch (FWgtWin) {
+    case TFastFourierWgtWin::fwTriangle:
+      for (int b = 1; b <= N / 2; ++b) {
+        const double w = 2.0 * b / Nd;
+        Weight(b, w);           // point b - 1
+        Weight(N - b + 1, w);   // point N - b
+      }
+      break;
+    case TFastFourierWgtWin::fwCos2:
+      for (int i = 1; i <= N; ++i) {
+        const double c = (i - HalfN) / Nd;
+        const double w = std::cos(kPi * c);
+        Weight(i, w * w);
+      }
+      break;
+    case TFastFourierWgtWin::fwGauss:
+      for (int i = 1; i <= N; ++i) {
+        const double a = 6.0 * (i - HalfN) / Nd;
+        Weight(i, std::exp(-(a * a) / 2.0));
+      }
+      break;
+    case TFastFourierWgtWin::fwHamming:
+      for (int i = 1; i <= N; ++i) {
+        const double c = (i - HalfN) / Nd;
+        Weight(i, 0.543478261 + 0.456521739 * std::cos(2.0 * kPi * c));
+      }
+      break;
+    case TFastFourierWgtWin::fwBlackman:
+      for (int i = 1; i <= N; ++i) {
+        const double c = (i - HalfN) / Nd;
+        Weight(i, 0.42659 + 0.49656 * std::cos(2.0 * kPi * c) + 0.076848 * std::cos(4.0 * kPi * c));
+      }
+      break;
+    case TFastFourierWgtWin::fwBlkmHarris:
+      for (int i = 1; i <= N; ++i) {
+        const double c = (i - HalfN) / Nd;
+        Weight(i, 0.35875 + 0.48829 * std::cos(2.0 * kPi * c) + 0.14128 * std::cos(4.0 * kPi * c) +
+                      0.01168 * std::cos(6.0 * kPi * c));
+      }
+      break;
+    case TFastFourierWgtWin::fwBlkmNuttall:
+      for (int i = 1; i <= N; ++i) {
+        const double c = (i - HalfN) / Nd;
+        Weight(i, 0.3635819 + 0.4891775 * std::cos(2.0 * kPi * c) +
+                      0.1365995 * std::cos(4.0 * kPi * c) + 0.0106411 * std::cos(6.0 * kPi * c));
+      }
+      break;
+    case TFastFourierWgtWin::fwUserDef:
+      for (int i = 1; i <= N; ++i) Weight(i, FUserWgt[static_cast<size_t>(i - 1)]);
+      break;
+    case TFastFourierWgtWin::fwRectangle:
+    default:
+      break;
+  }
+  DoFFT(+1);
+}
+
+void TFastFourier::InverseTransform() { DoFFT(-1); }
+
+void TFastFourier::DoFFT(int Direction) {
+  const double s = Direction > 0 ? 1.0 : -1.0;
+  const size_t N = static_cast<size_t>(FNumData);
+  double* D = FData.data();
+
+  // Bit-reversal permutation: j runs through the bit-reversed values of i; each pair
+  // is exchanged once (when i < j).
+  if (N > 2) {
+    size_t j = 0;
+    for (size_t i = 0; i + 1 < N; ++i) {
+      if (i < j) {
+        std::swap(D[2 * i], D[2 * j]);
+        std::swap(D[2 * i + 1], D[2 * j + 1]);
+      }
+      size_t Bit = N >> 1;
+      while ((j & Bit) != 0) {
+        j ^= Bit;
+        Bit >>= 1;
+      }
+      j |= Bit;
+    }
+  }
+
+  // Butterflies. The twiddle factors of a stage depend only on their position j
+  // within the half block, so each stage first runs the recurrence once into a
+  // table and then applies it to every block: every butterfly sees exactly the
+  // factor the block-by-block recurrence would give it.
+  if (N < 2) {
+    MaxValuesValid = false;
+    if (s < 0) {
+      for (size_t i = 0; i < 2 * N; ++i) D[i] /= static_cast<double>(N);
+    }
+    return;
+  }
+  TDoubleArray Twiddle;
+  try {
+    Twiddle.resize(N);  // N/2 complex factors at the largest stage
+  } catch (const std::bad_alloc&) {
+    throw ENUVFourierError(ComponentMessage(this, "not enough memory on heap"));
+  }
+  double* Tw = Twiddle.data();
+  for (size_t m = 2; m <= N; m <<= 1) {
+    const size_t Half = m >> 1;
+    const double Theta = s * kTwoPi / static_cast<double>(m);
+    const double SinHalf = std::sin(0.5 * Theta);
+    const double Wpr = -2.0 * SinHalf * SinHalf;
+    const double Wpi = std::sin(Theta);
+    double Wr = 1.0;
+    double Wi = 0.0;
+    for (size_t j = 0; j < Half; ++j) {
+      Tw[2 * j] = Wr;
+      Tw[2 * j + 1] = Wi;
+      const double T = Wr;
+      Wr = Wr + (Wr * Wpr - Wi * Wpi);
+      Wi = Wi + (Wi * Wpr + T * Wpi);
+    }
+    for (size_t b = 0; b < N; b += m) {
+      double* A = D + 2 * b;
+      double* B = D + 2 * (b + Half);
+      for (size_t j = 0; j < Half; ++j) {
+        const double Wr_ = Tw[2 * j];
+        const double Wi_ = Tw[2 * j + 1];
+        const double Br = B[2 * j];
+        const double Bi = B[2 * j + 1];
+        const double Tr = Wr_ * Br - Wi_ * Bi;
+        const double Ti = Wr_ * Bi + Wi_ * Br;
+        const double Ar = A[2 * j];
+        const double Ai = A[2 * j + 1];
+        B[2 * j] = Ar - Tr;
+        B[2 * j + 1] = Ai - Ti;
+        A[2 * j] = Ar + Tr;
+        A[2 * j + 1] = Ai + Ti;
+      }
+    }
+  }
+  if (s < 0) {
+    const double Nd = static_cast<double>(N);
+    for (size_t i = 0; i < 2 * N; ++i) D[i] /= Nd;
+  }
+  MaxValuesValid = false;
+}
+
+}  // namespace nuv
