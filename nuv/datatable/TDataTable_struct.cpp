@@ -74,6 +74,10 @@ void TDataTable::ResizeTable(int Nc, int Nr, bool ResizeMatrix) {
   const int OldR = FNrOfRows;
   const size_t NC = static_cast<size_t>(Nc);
   const size_t NR = static_cast<size_t>(Nr);
+  // A value store beyond 2^44 cells (128 TiB) cannot exist in a 64-bit address space:
+  // refused before anything is allocated.
+  if (static_cast<uint64_t>(std::max(Nc, 1)) * static_cast<uint64_t>(std::max(Nr, 1)) > (uint64_t{1} << 44))
+    NoMemory(this);
   // Everything that allocates comes first, so that a failure leaves the table as it was.
   std::vector<uint8_t> States;
   TGrowth<int> ColAtt, RowAtt;
