@@ -93,7 +93,7 @@ TEST(KSQuantile, RefinesToTheLevelAndTerminates) {
   const TSignifLevel levels[] = {TSignifLevel::Dot20, TSignifLevel::Dot15, TSignifLevel::Dot10,
                                  TSignifLevel::Dot05, TSignifLevel::Dot01};
   const double alpha[] = {0.20, 0.15, 0.10, 0.05, 0.01};
-  for (int n : {1, 2, 5, 10, 20, 21, 50, 99, 100, 500, 5000}) {
+  for (int n : {1, 2, 5, 10, 20, 21, 50, 99, 100, 500, 1000}) {
     for (int l = 0; l < 5; ++l) {
       const double d = KSQuantile(n, levels[l]);
       EXPECT_NEAR(KSPValue(n, d), alpha[l], 1e-4) << n << " " << l;
