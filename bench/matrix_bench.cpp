@@ -1,6 +1,6 @@
 // TMatrix container throughput on a 2000 x 2000 matrix (32 MB of doubles): CRCofData,
 // Clone without a change handler, Fill, and the binary file's save and load, as bytes
-// of matrix data per second.
+// of matrix data per second (the file benchmarks on wall-clock time).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -91,8 +91,8 @@ void BM_MatrixBinaryRoundTrip(benchmark::State& State) {
 BENCHMARK(BM_MatrixCRCofData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixClone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixFill)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MatrixSaveBinary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MatrixLoadBinary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MatrixBinaryRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixSaveBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MatrixLoadBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MatrixBinaryRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <regex>
 #include <set>
 #include <vector>
 
@@ -125,10 +124,15 @@ TEST(TMatrixXml, WrittenTextUsesOnlyTheVocabulary) {
             0u)
       << Text;
   EXPECT_NE(Text.find("<cell>2 1 0.5</cell>"), std::string::npos);
+  // Every tag name: the letters after "<" or "</".
   std::set<std::string> Names;
-  const std::regex TagRe("<(/?[a-z]+)");
-  for (auto It = std::sregex_iterator(Text.begin(), Text.end(), TagRe); It != std::sregex_iterator(); ++It)
-    Names.insert((*It)[1]);
+  for (size_t i = Text.find('<'); i != std::string::npos; i = Text.find('<', i + 1)) {
+    size_t k = i + 1;
+    if (k < Text.size() && Text[k] == '/') ++k;
+    size_t e = k;
+    while (e < Text.size() && Text[e] >= 'a' && Text[e] <= 'z') ++e;
+    if (e > k) Names.insert(Text.substr(i + 1, e - i - 1));
+  }
   for (const std::string& N : Names) {
     const std::string Bare = N[0] == '/' ? N.substr(1) : N;
     EXPECT_NE(MatXmlTagOf(Bare), TMatXmlTag::xmlInvalid) << N;
