@@ -2,12 +2,13 @@
 // components.
 //
 // The solver works on private copies laid out for speed, with the same arithmetic as
-// the textbook loop on the upper triangle: the matrix is held full and symmetric in
-// row-major order, so that the rotation of the pair (p, q) updates two contiguous rows
-// (and mirrors them into their columns); the eigenvectors are held one per row (the
-// transpose of the state's layout), so that a rotation updates two contiguous rows
-// too. Every element update is the one of the textbook loop, so the results are the
-// same bit for bit.
+// the textbook loop on the upper triangle: the triangle is held column-major, so that
+// the element pairs above row p and between p and q are contiguous, and row p is
+// gathered into a contiguous buffer for all pairs (p, q); only the pairs right of
+// column q walk a row with a stride. The eigenvectors are held one per row (the
+// transpose of the state's layout), so that a rotation updates two contiguous rows.
+// Every element update is the one of the textbook loop, so the results are the same
+// bit for bit.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -59,13 +60,15 @@ bool CalcEigVec(TMatrix* Mat) {
   EigSize = N;
   const size_t n = static_cast<size_t>(N);
 
-  // Working storage: the full symmetric matrix S (row-major, diagonal unused), the
+  // Working storage: the strict upper triangle U (column-major, a_rc at c * n + r for
+  // r < c), row p of it gathered into RowP while the pairs (p, q) are worked on, the
   // eigenvectors one per row (kept in the state's vector array and transposed at the
   // end), the running diagonal d, the sums b and the corrections z.
-  std::vector<double> S, d, b, z;
+  std::vector<double> U, RowP, d, b, z;
   try {
     FreeState();
-    S.assign(n * n, 0.0);
+    U.assign(n * n, 0.0);
+    RowP.assign(n, 0.0);
     d.assign(n, 0.0);
     b.assign(n, 0.0);
     z.assign(n, 0.0);
@@ -83,11 +86,7 @@ bool CalcEigVec(TMatrix* Mat) {
   double* A = Mat->Data();
   for (size_t c = 0; c < n; ++c) {
     const double* Column = A + c * MatRows;
-    const size_t Top = std::min(c, MatRows);
-    for (size_t r = 0; r < Top; ++r) {
-      S[r * n + c] = Column[r];
-      S[c * n + r] = Column[r];
-    }
+    std::copy(Column, Column + std::min(c, MatRows), U.begin() + static_cast<std::ptrdiff_t>(c * n));
     d[c] = c < MatRows ? Column[c] : 0.0;
   }
   double* V = EigVecs.data();  // row i = eigenvector i during the iteration
@@ -103,7 +102,7 @@ bool CalcEigVec(TMatrix* Mat) {
     MathProgressStep();
     double sm = 0.0;
     for (size_t p = 0; p + 1 < n; ++p)
-      for (size_t q = p + 1; q < n; ++q) sm += std::fabs(S[p * n + q]);
+      for (size_t q = p + 1; q < n; ++q) sm += std::fabs(U[q * n + p]);
     if (sm == 0.0) {
       Finished = true;
       Converged = true;
@@ -111,21 +110,20 @@ bool CalcEigVec(TMatrix* Mat) {
       const double Tresh = Pass < 4 ? 0.2 * sm / (static_cast<double>(N) * static_cast<double>(N)) : 0.0;
       bool Stop = false;
       for (size_t p = 0; p + 1 < n && !Stop; ++p) {
-        double* Sp = S.data() + p * n;
+        double* Colp = U.data() + p * n;
+        for (size_t j = p + 1; j < n; ++j) RowP[j] = U[j * n + p];
         for (size_t q = p + 1; q < n; ++q) {
           if (AbortMathProc) {
             Stop = true;
             break;
           }
           MathProgressStep();
-          double* Sq = S.data() + q * n;
-          const double apq = Sp[q];
+          const double apq = RowP[q];
           const double g = 200.0 * std::fabs(apq);
           const Extended dp = std::fabs(d[p]);
           const Extended dq = std::fabs(d[q]);
           if (Pass > 4 && dp + static_cast<Extended>(g) == dp && dq + static_cast<Extended>(g) == dq) {
-            Sp[q] = 0.0;
-            Sq[p] = 0.0;
+            RowP[q] = 0.0;
           } else if (std::fabs(apq) > Tresh) {
             double h = d[q] - d[p];
             double t;
@@ -144,19 +142,17 @@ bool CalcEigVec(TMatrix* Mat) {
             z[q] += h;
             d[p] -= h;
             d[q] += h;
-            // Rows p and q, every j except p and q, then their mirrors in the columns.
-            RotateRows(Sp, Sq, static_cast<int>(p), s, tau);
-            RotateRows(Sp + p + 1, Sq + p + 1, static_cast<int>(q - p - 1), s, tau);
-            RotateRows(Sp + q + 1, Sq + q + 1, static_cast<int>(n - q - 1), s, tau);
-            Sp[q] = 0.0;
-            Sq[p] = 0.0;
-            for (size_t j = 0; j < n; ++j) {
-              S[j * n + p] = Sp[j];
-              S[j * n + q] = Sq[j];
-            }
+            RowP[q] = 0.0;
+            double* Colq = U.data() + q * n;
+            // The pairs (a_jp, a_jq) for j < p, (a_pj, a_jq) for p < j < q, (a_pj, a_qj) for
+            // j > q, then the eigenvectors p and q.
+            RotateRows(Colp, Colq, static_cast<int>(p), s, tau);
+            RotateRows(RowP.data() + p + 1, Colq + p + 1, static_cast<int>(q - p - 1), s, tau);
+            for (size_t j = q + 1; j < n; ++j) Rotate(RowP[j], U[j * n + q], s, tau);
             RotateRows(V + p * n, V + q * n, N, s, tau);
           }
         }
+        for (size_t j = p + 1; j < n; ++j) U[j * n + p] = RowP[j];
       }
       for (size_t i = 0; i < n; ++i) {
         b[i] += z[i];
@@ -176,11 +172,9 @@ bool CalcEigVec(TMatrix* Mat) {
   std::copy(d.begin(), d.end(), EigVals.begin());
   for (size_t i = 0; i < n; ++i)
     for (size_t k = i + 1; k < n; ++k) std::swap(V[i * n + k], V[k * n + i]);
-  for (size_t c = 0; c < n; ++c) {
-    double* Column = A + c * MatRows;
-    const size_t Top = std::min(c, MatRows);
-    for (size_t r = 0; r < Top; ++r) Column[r] = S[r * n + c];
-  }
+  for (size_t c = 0; c < n; ++c)
+    std::copy(U.begin() + static_cast<std::ptrdiff_t>(c * n),
+              U.begin() + static_cast<std::ptrdiff_t>(c * n + std::min(c, MatRows)), A + c * MatRows);
   Mat->Changed();
   return Converged;
 }
