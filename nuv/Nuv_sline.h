@@ -3,3 +3,4 @@
 #pragma once
 
 #include "nuv/Nuv_math1.h"
+#include "nuv/sline/TSLine.h"
