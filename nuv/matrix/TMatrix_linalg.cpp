@@ -231,6 +231,45 @@ void Gemm(Index M, Index P, Index K, const Operand& A, const Operand& B, double*
   }
 }
 
+// Columns solved side by side by the substitutions of the inversion.
+constexpr Index SubstWidth = 16;
+static_assert(SubstWidth == 16, "the two-lane kernel below holds 16 sums");
+
+// S[c] -= Row[j] * Y[j * SubstWidth + c] for j = J0..J1-1 ascending, every c its own
+// chain of subtractions (c = 0..SubstWidth-1).
+inline void SubtractRowTerms(double* S, const double* Row, const double* Y, Index J0, Index J1) {
+#if defined(__GNUC__) || defined(__clang__)
+  V2 s0 = Load2(S), s1 = Load2(S + 2), s2 = Load2(S + 4), s3 = Load2(S + 6);
+  V2 s4 = Load2(S + 8), s5 = Load2(S + 10), s6 = Load2(S + 12), s7 = Load2(S + 14);
+  for (Index j = J0; j < J1; ++j) {
+    const V2 l = {Row[j], Row[j]};
+    const double* y = Y + j * SubstWidth;
+    s0 -= l * Load2(y);
+    s1 -= l * Load2(y + 2);
+    s2 -= l * Load2(y + 4);
+    s3 -= l * Load2(y + 6);
+    s4 -= l * Load2(y + 8);
+    s5 -= l * Load2(y + 10);
+    s6 -= l * Load2(y + 12);
+    s7 -= l * Load2(y + 14);
+  }
+  Store2(S, s0);
+  Store2(S + 2, s1);
+  Store2(S + 4, s2);
+  Store2(S + 6, s3);
+  Store2(S + 8, s4);
+  Store2(S + 10, s5);
+  Store2(S + 12, s6);
+  Store2(S + 14, s7);
+#else
+  for (Index j = J0; j < J1; ++j) {
+    const double l = Row[j];
+    const double* y = Y + j * SubstWidth;
+    for (Index c = 0; c < SubstWidth; ++c) S[c] -= l * y[c];
+  }
+#endif
+}
+
 // s[j] = sum_k x[k] * (column j)[k] for four columns at once, k ascending from 0.0.
 inline void Dot4(const double* x, const double* c0, const double* c1, const double* c2, const double* c3, Index Len,
                  double* s) {
@@ -508,7 +547,6 @@ bool TMatrix::Invert() {
   const size_t nn = static_cast<size_t>(n);
   std::vector<int> Indx = AllocOrThrow<int>(this, nn);
   std::vector<double> Scale = AllocOrThrow<double>(this, nn);
-  std::vector<double> Work = AllocOrThrow<double>(this, nn);  // one row of a triangle
   std::vector<double> Res = AllocOrThrow<double>(this, nn * nn);
   double* a = Mat.data();
   bool Result = true;
@@ -532,19 +570,22 @@ bool TMatrix::Invert() {
   }
 
   // 3. Substitution for the columns of the identity. The row exchanges recorded in
-  // Indx move the 1 of identity column q to position Pos(q); the columns are solved in
-  // the order of these positions, column k of the solve holding the 1 at row k. The
-  // forward substitution of that column starts at its first non-zero entry (row k)
-  // and the back substitution runs from the last row up, each sum in ascending order,
-  // exactly as one column at a time; NB columns are solved side by side.
+  // Indx move the 1 of identity column q to row Orig^-1(q); the columns are solved in
+  // the order of these rows, solve column k holding its 1 at row k. The forward
+  // substitution of a column starts at its first non-zero entry (row k) and the back
+  // substitution runs from the last row up, each sum in ascending order, exactly as
+  // one column at a time; SubstWidth columns are solved side by side, with the
+  // factors read from a row-major copy.
   if (Result) {
     std::vector<int> Orig(nn);  // Orig[k]: the identity column whose 1 ends at row k
     for (Index k = 0; k < n; ++k) Orig[static_cast<size_t>(k)] = static_cast<int>(k);
     for (Index i = 0; i < n; ++i) std::swap(Orig[static_cast<size_t>(i)], Orig[static_cast<size_t>(Indx[i])]);
+    std::vector<double> T = AllocOrThrow<double>(this, nn * nn);  // row i: L(i, j < i), U(i, j >= i)
+    for (Index j = 0; j < n; ++j)
+      for (Index i = 0; i < n; ++i) T[static_cast<size_t>(i * n + j)] = a[j * n + i];
 
-    constexpr Index NB = 16;
+    constexpr Index NB = SubstWidth;
     std::vector<double> Y = AllocOrThrow<double>(this, nn * NB);  // rows of the NB columns
-    double* Row = Work.data();
     for (Index c0 = 0; c0 < n && Result; c0 += NB) {
       const Index nb = std::min(NB, n - c0);
       for (Index q = 0; q < nb; ++q) {
@@ -555,13 +596,12 @@ bool TMatrix::Invert() {
         }
       }
       if (!Result) break;
-      // Forward substitution L y = e (unit lower triangle in the strict lower part of a).
-      for (Index i = 0; i < c0; ++i)
-        for (Index c = 0; c < NB; ++c) Y[static_cast<size_t>(i * NB + c)] = 0.0;
+      // Forward substitution L y = e (unit lower triangle).
+      std::fill(Y.begin(), Y.begin() + static_cast<std::ptrdiff_t>(c0 * NB), 0.0);
       for (Index i = c0; i < n; ++i) {
+        const double* Row = T.data() + i * n;
         double S[NB];
         for (Index c = 0; c < NB; ++c) S[c] = (c0 + c == i) ? 1.0 : 0.0;
-        for (Index j = c0; j < i; ++j) Row[j] = a[j * n + i];  // L(i, j)
         // Terms j < c0 + NB reach only the columns c <= j (column c starts at row c).
         const Index jt = std::min(i, c0 + NB);
         for (Index j = c0; j < jt; ++j) {
@@ -569,24 +609,16 @@ bool TMatrix::Invert() {
           const double* Yj = Y.data() + j * NB;
           for (Index c = 0; c <= j - c0; ++c) S[c] -= l * Yj[c];
         }
-        for (Index j = c0 + NB; j < i; ++j) {
-          const double l = Row[j];
-          const double* Yj = Y.data() + j * NB;
-          for (Index c = 0; c < NB; ++c) S[c] -= l * Yj[c];
-        }
-        for (Index c = 0; c < NB; ++c) Y[static_cast<size_t>(i * NB + c)] = S[c];
+        SubtractRowTerms(S, Row, Y.data(), c0 + NB, i);
+        std::copy(S, S + NB, Y.data() + i * NB);
       }
       // Back substitution U x = y, from the last row up, in place.
       for (Index i = n - 1; i >= 0; --i) {
+        const double* Row = T.data() + i * n;
         double S[NB];
-        for (Index c = 0; c < NB; ++c) S[c] = Y[static_cast<size_t>(i * NB + c)];
-        for (Index j = i + 1; j < n; ++j) Row[j] = a[j * n + i];  // U(i, j)
-        for (Index j = i + 1; j < n; ++j) {
-          const double u = Row[j];
-          const double* Xj = Y.data() + j * NB;
-          for (Index c = 0; c < NB; ++c) S[c] -= u * Xj[c];
-        }
-        const double Piv = a[i * n + i];
+        std::copy(Y.data() + i * NB, Y.data() + (i + 1) * NB, S);
+        SubtractRowTerms(S, Row, Y.data(), i + 1, n);
+        const double Piv = Row[i];
         for (Index c = 0; c < NB; ++c) Y[static_cast<size_t>(i * NB + c)] = S[c] / Piv;
       }
       for (Index c = 0; c < nb; ++c) {
