@@ -1,4 +1,5 @@
 #include "nuv/matrix/MatXml.h"
+#include "nuv/matrix/MatXmlIO.h"
 
 #include <algorithm>
 #include <charconv>
@@ -456,6 +457,77 @@ void WriteMatXml(const std::function<void(const std::string& Line)>& Sink, bool 
     }
   }
   Sink("</matrix>");
+}
+
+// ---- input and output paths ----
+
+bool ReadMatXmlFromStream(TStream* InStream, const std::string& DataID, int NDims, const TMatXmlTake& Take) {
+  if (InStream == nullptr) return false;
+  const int64_t Start = InStream->Position();
+  std::vector<char> Buffer(1 << 16);
+  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
+    const int64_t N = InStream->Read(Buffer.data(), static_cast<int64_t>(Buffer.size()));
+    if (N <= 0) return false;
+    Chunk.assign(Buffer.data(), static_cast<size_t>(N));
+    return true;
+  };
+  TMatXmlContent Content;
+  size_t Tail = 0;
+  if (!ReadMatXml(Source, DataID, NDims, Content, Tail) || !Take(Content)) {
+    InStream->SetPosition(Start);
+    return false;
+  }
+  InStream->Seek(-static_cast<int64_t>(Tail), TSeekOrigin::soCurrent);
+  return true;
+}
+
+bool ReadMatXmlFromTextFile(TTextFile& InFile, const std::string& DataID, int NDims, const TMatXmlTake& Take) {
+  if (!InFile.IsOpen()) return false;
+  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
+    if (!InFile.ReadLine(Chunk)) return false;
+    Chunk += '\n';
+    return true;
+  };
+  TMatXmlContent Content;
+  size_t Tail = 0;
+  return ReadMatXml(Source, DataID, NDims, Content, Tail) && Take(Content);
+}
+
+bool LoadMatXmlFromFile(const std::string& FName, const std::string& DataID, int NDims, const TMatXmlTake& Take) {
+  try {
+    TFileStream In(FName, TFileMode::fmOpenRead);
+    return ReadMatXmlFromStream(&In, DataID, NDims, Take);
+  } catch (const EInOutError&) {
+    return false;
+  }
+}
+
+void WriteMatXmlToStream(TStream* OutStream, const TMatXmlWrite& Write) {
+  if (OutStream == nullptr) return;
+  std::string Buffer;
+  const TMatXmlLineSink Sink = [&](const std::string& Line) {
+    Buffer += Line;
+    Buffer += "\r\n";
+    if (Buffer.size() >= (1 << 16)) {
+      OutStream->WriteBuffer(Buffer.data(), static_cast<int64_t>(Buffer.size()));
+      Buffer.clear();
+    }
+  };
+  Write(Sink);
+  OutStream->WriteBuffer(Buffer.data(), static_cast<int64_t>(Buffer.size()));
+}
+
+bool WriteMatXmlToTextFile(TTextFile& OutFile, const TMatXmlWrite& Write) {
+  if (!OutFile.IsOpen()) return false;
+  Write([&](const std::string& Line) { OutFile.WriteLine(Line); });
+  return !OutFile.WriteFailed();
+}
+
+bool SaveMatXmlFile(const std::string& FName, const TMatXmlWrite& Write) {
+  TTextFile F;
+  if (!F.Rewrite(FName)) return false;
+  const bool Written = WriteMatXmlToTextFile(F, Write);
+  return F.Close() && Written;
 }
 
 }  // namespace nuv

@@ -63,6 +63,7 @@ namespace nuv {
 
 class TMatrix;
 class TIntVector;
+struct TMatXmlContent;
 
 // The exception class of the matrix module.
 class NUV_API ENUVMatrixError : public ENUVError {

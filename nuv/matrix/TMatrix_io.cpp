@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "nuv/base/StreamHelpers.h"
+#include "nuv/matrix/MatXmlIO.h"
 #include "nuv/matrix/TMatrix.h"
 
 namespace nuv {
@@ -253,72 +254,27 @@ bool TMatrix::TakeXmlContent(TMatXmlContent& Content) {
 }
 
 bool TMatrix::ReadFromXMLStream(TStream* InStream, const std::string& DataID) {
-  if (InStream == nullptr) return false;
-  const int64_t Start = InStream->Position();
-  std::vector<char> Buffer(1 << 16);
-  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
-    const int64_t N = InStream->Read(Buffer.data(), static_cast<int64_t>(Buffer.size()));
-    if (N <= 0) return false;
-    Chunk.assign(Buffer.data(), static_cast<size_t>(N));
-    return true;
-  };
-  TMatXmlContent Content;
-  size_t Tail = 0;
-  if (!ReadMatXml(Source, DataID, 2, Content, Tail) || !TakeXmlContent(Content)) {
-    InStream->SetPosition(Start);
-    return false;
-  }
-  InStream->Seek(-static_cast<int64_t>(Tail), TSeekOrigin::soCurrent);
-  return true;
+  return ReadMatXmlFromStream(InStream, DataID, 2, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
 }
 
 bool TMatrix::ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID) {
-  if (!InFile.IsOpen()) return false;
-  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
-    if (!InFile.ReadLine(Chunk)) return false;
-    Chunk += '\n';
-    return true;
-  };
-  TMatXmlContent Content;
-  size_t Tail = 0;
-  return ReadMatXml(Source, DataID, 2, Content, Tail) && TakeXmlContent(Content);
+  return ReadMatXmlFromTextFile(InFile, DataID, 2, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
 }
 
 bool TMatrix::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
-  try {
-    TFileStream In(FName, TFileMode::fmOpenRead);
-    return ReadFromXMLStream(&In, DataID);
-  } catch (const EInOutError&) {
-    return false;
-  }
+  return LoadMatXmlFromFile(FName, DataID, 2, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
 }
 
 void TMatrix::WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const {
-  if (OutStream == nullptr) return;
-  std::string Buffer;
-  const auto Sink = [&](const std::string& Line) {
-    Buffer += Line;
-    Buffer += "\r\n";
-    if (Buffer.size() >= (1 << 16)) {
-      OutStream->WriteBuffer(Buffer.data(), static_cast<int64_t>(Buffer.size()));
-      Buffer.clear();
-    }
-  };
-  WriteXml(Sink, CreateHeader, DataID);
-  OutStream->WriteBuffer(Buffer.data(), static_cast<int64_t>(Buffer.size()));
+  WriteMatXmlToStream(OutStream, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
 }
 
 bool TMatrix::WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const {
-  if (!OutFile.IsOpen()) return false;
-  WriteXml([&](const std::string& Line) { OutFile.WriteLine(Line); }, CreateHeader, DataID);
-  return !OutFile.WriteFailed();
+  return WriteMatXmlToTextFile(OutFile, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
 }
 
 bool TMatrix::SaveAsXMLFile(const std::string& FName, const std::string& DataID) const {
-  TTextFile F;
-  if (!F.Rewrite(FName)) return false;
-  const bool Written = WriteToOpenXMLFile(F, true, DataID);
-  return F.Close() && Written;
+  return SaveMatXmlFile(FName, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, true, DataID); });
 }
 
 // ---- text data file ----
