@@ -114,4 +114,66 @@ TEST(TDistribution, QuantileMatchesReference) {
   }
 }
 
+// Parameters and probabilities at the ends of their ranges: every iteration is bounded
+// and the results stay finite and ordered.
+TEST(Distributions, ExtremeParametersStayFinite) {
+  const double chi = chi2DistriQuantile(0.3, 2147483647);
+  EXPECT_NEAR(chi / 2147483647.0, 1, 1e-4);
+  EXPECT_NEAR(chi2DistriIntegral(chi, 2147483647), 0.3, 1e-9);
+  EXPECT_NEAR(FDistriQuantile(0.5, 2147483647, 2147483647), 1, 1e-8);
+  EXPECT_NEAR(tDistriIntegral(-2, 2147483647), 0.022750131948179207, 1e-9);
+  const double t = tDistriQuantile(5e-324, 3);
+  EXPECT_TRUE(std::isfinite(t));
+  EXPECT_LT(t, -1e107);
+  EXPECT_NEAR(tDistriQuantile(1e-300, 1), -3.183098861837907e+299, 1e287);
+  const double f = FDistriQuantile(1 - 1e-16, 1, 1);
+  EXPECT_TRUE(std::isfinite(f));
+  EXPECT_GT(f, 1e31);
+  EXPECT_GT(chi2DistriQuantile(1e-300, 1), 0);
+}
+
+TEST(Distributions, InvalidArgumentsGiveNaN) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(chi2DistriIntegral(1, 0)));
+  EXPECT_TRUE(std::isnan(Chi2DistriDensity(1, -1)));
+  EXPECT_TRUE(std::isnan(chi2DistriQuantile(1.5, 3)));
+  EXPECT_TRUE(std::isnan(chi2DistriQuantile(nan, 3)));
+  EXPECT_TRUE(std::isnan(FDistriIntegral(1, 0, 3)));
+  EXPECT_TRUE(std::isnan(FDistriDensity(1, 3, 0)));
+  EXPECT_TRUE(std::isnan(FDistriQuantile(-0.1, 3, 4)));
+  EXPECT_TRUE(std::isnan(tDistriIntegral(nan, 3)));
+  EXPECT_TRUE(std::isnan(tDistriDensity(1, 0)));
+  EXPECT_TRUE(std::isnan(tDistriQuantile(0.5, -2)));
+}
+
+TEST(Distributions, EndsOfTheSupport) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(chi2DistriIntegral(0, 3), 0);
+  EXPECT_EQ(chi2DistriIntegral(-1, 3), 0);
+  EXPECT_EQ(chi2DistriIntegral(inf, 3), 1);
+  EXPECT_EQ(Chi2DistriDensity(0, 1), inf);
+  EXPECT_EQ(Chi2DistriDensity(0, 2), 0.5);
+  EXPECT_EQ(Chi2DistriDensity(0, 3), 0);
+  EXPECT_EQ(Chi2DistriDensity(-2, 3), 0);
+  EXPECT_EQ(chi2DistriQuantile(0, 3), 0);
+  EXPECT_EQ(chi2DistriQuantile(1, 3), inf);
+  EXPECT_EQ(FDistriIntegral(0, 3, 4), 0);
+  EXPECT_EQ(FDistriIntegral(inf, 3, 4), 1);
+  EXPECT_EQ(FDistriDensity(0, 1, 4), inf);
+  EXPECT_EQ(FDistriDensity(0, 2, 4), 1);
+  EXPECT_EQ(FDistriDensity(0, 3, 4), 0);
+  EXPECT_EQ(FDistriQuantile(0, 3, 4), 0);
+  EXPECT_EQ(FDistriQuantile(1, 3, 4), inf);
+  EXPECT_EQ(tDistriIntegral(0, 7), 0.5);
+  EXPECT_EQ(tDistriIntegral(-inf, 7), 0);
+  EXPECT_EQ(tDistriIntegral(inf, 7), 1);
+  EXPECT_EQ(tDistriQuantile(0.5, 7), 0);
+  EXPECT_EQ(tDistriQuantile(0, 7), -inf);
+  EXPECT_EQ(tDistriQuantile(1, 7), inf);
+  // Student's t with 1 and 2 degrees of freedom in closed form.
+  EXPECT_NEAR(tDistriIntegral(1, 1), 0.75, 1e-16);
+  EXPECT_NEAR(tDistriQuantile(0.75, 1), 1, 1e-15);
+  EXPECT_NEAR(tDistriIntegral(-std::sqrt(2.0), 2), 0.5 - 0.5 / std::sqrt(2.0), 1e-16);
+}
+
 }  // namespace
