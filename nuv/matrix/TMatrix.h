@@ -355,12 +355,127 @@ class NUV_API TMatrix : public TComponent {
   bool LUdecomposition(TMatrix* MatL, TMatrix* MatU) const;
 
   // ---- statistics, ordering and distances (TMatrix_stats.cpp) ----
+  // Objects are rows, features columns. A block (LowCol, LowRow, HighCol, HighRow)
+  // passes through MakeValidColRange / MakeValidRowRange first ((0, 0) = whole
+  // extent). Sums are doubles, one rounding per step, columns outer and rows inner.
+  // An empty block (a matrix of 0 columns or 0 rows) gives the neutral values: 0.0
+  // for sums, means, variances, moments and percentiles, false from Quartiles.
+
+  // Sum of the block.
+  double Sum(int LoC, int LoR, int HiC, int HiR) const;
+  // Mean = S1 / n; Variance = (S2 - S1 * S1 / n) / (n - 1) for n >= 3 (a slightly
+  // negative result stays), exactly 1.0 for n = 1 and 2.
+  void MeanVar(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean, double& Variance) const;
+  // From uc_MaxReal and -uc_MaxReal: the minimum takes every element that is not
+  // >= it (so a NaN, and after a NaN every later element), the maximum every larger one.
+  void MinMax(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum, double& Maximum) const;
+  // exp(sum ln x / rows / columns); 0.0 when an element is 0. A negative element:
+  // ENUVMatrixError "Component "Name": negative argument passed to GeometricMean".
+  double GeometricMean(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // (rows * columns) / sum (1 / x). An element <= 0: ENUVMatrixError "Component
+  // "Name": negative or zero argument passed to HarmonicMean".
+  double HarmonicMean(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // Skewness sum d^3 / n / s^3 and excess kurtosis sum d^4 / n / s^4 - 3 (d = x - mean,
+  // s^2 = (sum d^2 - (sum d)^2 / n) / (n - 1)); both 0.0 for n < 2 or s = 0.
+  void SkewKurt(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness, double& Kurtosis) const;
+  // With the small-sample corrections; both 0.0 for n < 4.
+  void SkewKurtSample(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness, double& Kurtosis) const;
+  // Quartiles of the sorted block: p = 0.25, 0.5, 0.75, pos = (n + 1) p, k = trunc(pos),
+  // a_1 for k = 0, a_n for k >= n, else a_k + (a_(k+1) - a_k) * frac(pos); n = 1: the
+  // value. True; false with 0.0 for an empty block. Out of memory: ENUVMatrixError
+  // "Component "Name": not enough memory on heap".
+  bool Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2, double& Q3) const;
+  // The value of 0-based rank round(n * prob / 100) (at most n - 1) in ascending order,
+  // selected without interpolation (QuickSelect); prob in percent, limited to 0..100
+  // (NaN counts as 0). Out of memory: as Quartiles.
+  double Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // SampleSize > 0: reseeds the process-wide generator from the clock (Randomize) and
+  // draws SampleSize elements with replacement (per draw a column, then a row,
+  // uniformly within the block), then selects rank round(SampleSize * prob / 100) (at
+  // most SampleSize - 1) among them. SampleSize <= 0: the form above.
+  double Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow, int SampleSize) const;
+  // Histogram of the block (X the column, Y the row): K = round(|LastBin - FirstBin| /
+  // BinWidth) intervals, K + 1 bins of width BinWidth from FirstBin. More than 500
+  // intervals, BinWidth <= 0 (or NaN bounds), or a null Histo: false, nothing changed.
+  // Otherwise Histo is resized to K + 1 (when it has another size) and cleared, the
+  // counters are set to 0, and each element v counts in Underflow (v < FirstBin or
+  // NaN), in Overflow (v >= LastBin + BinWidth, and also a v whose bin number
+  // trunc((v - FirstBin) / BinWidth) + 1 would exceed K + 1 when the bounds are not a
+  // whole number of widths apart), or in its bin; MaxCnt is the largest bin count. True.
+  bool Histogram(int LoX, int LoY, int HiX, int HiY, double FirstBin, double LastBin, double BinWidth,
+                 TIntVector* Histo, int& Underflow, int& Overflow, int& MaxCnt) const;
+  // Correlation coefficient of all element pairs of this matrix and OtherMat (same
+  // size, else ENUVMatrixError "Component "Name": matrices do not match"): 0.0 when
+  // n <= 2, sum x^2 <= 0 or sum y^2 <= 0, or when Sxx or Syy is 0; else
+  // (Sxy - Sx Sy / n) / sqrt|Sxx Syy|. A null OtherMat gives 0.0.
+  double Correlate(const TMatrix* OtherMat) const;
+
+  // Column (row) transformations, OnChange once at the end. The result vectors are
+  // written through SetElem and are not resized (StandardizeX, QNormalizeX); null
+  // vectors are skipped.
+  // Per column: MeanVar of the whole column gives m and v; for v > 0 every element
+  // becomes (x - m) / sqrt(v), else the column stays; Means[c] = m, StdDevs[c] = sqrt(v).
+  void StandardizeColumns(TVector* Means, TVector* StdDevs);
+  void StandardizeRows(TVector* Means, TVector* StdDevs);
+  // Per column: q = Percentile(RefQuant), med = Percentile(50), d = |med - q|; for
+  // d > 0 every element becomes (x - med) / d; Medians[c] = med, QuantDiffs[c] = d.
+  void QNormalizeColumns(double RefQuant, TVector* Medians, TVector* QuantDiffs);
+  void QNormalizeRows(double RefQuant, TVector* Medians, TVector* QuantDiffs);
+  // Subtracts each column's (row's) mean (MeanVar) from its elements; Means, when
+  // given, is resized to the number of columns (rows) and receives the means.
+  void MeanCenterColumns(TVector* Means);
+  void MeanCenterRows(TVector* Means);
+  // dimColumns: Means resized to the number of columns, element c the mean of column c
+  // (sum over the rows / rows); dimRows: per row. No event of the matrix.
+  void MeanVec(TDims Dim, TVector* Means) const;
+
+  // Comb sort of the rows LowRow..HighRow of the block by the key column SortColIx:
+  // gap = HighRow - LowRow (nothing at all when <= 0), then per pass gap = trunc(gap /
+  // 1.3), at least 1; rows i and i + gap are exchanged over LowCol..HighCol (and in
+  // the key column when it lies outside) when key(i) > key(i + gap) (ascending) or
+  // key(i) < key(i + gap) (descending), and each exchange is reported by
+  // SortExchange(2, i, i + gap, LowCol, HighCol); the passes end after a pass with gap
+  // 1 that made no exchange. OnChange once at the end. Not stable; NaN keys never
+  // move by their own comparisons. A key column outside 1..NrOfColumns does nothing.
+  void SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  // The same for the columns by key row SortRowIx, reporting SortExchange(1, i,
+  // i + gap, LowRow, HighRow).
+  void SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  // orRows: DestVec resized to the number of rows, element r the reduction of row r;
+  // orColumns: per column. eopMin from uc_MaxDouble taking smaller values, eopMax from
+  // -uc_MaxDouble taking larger ones, eopSum from 0.0, eopMean the sum over the number
+  // of elements reduced (0.0 for none). Null DestVec or another TEdgeOp: nothing.
+  void EdgeVector(TOrientation Orient, TEdgeOp EdgeOp, TVector* DestVec) const;
+  // Place of the element nearest to Value (smallest |x - Value|, the first met,
+  // columns outer, wins ties) in the block LowCol..HighCol x LowRow..HighRow (note
+  // the order of the bounds); 0, 0 when no distance is below uc_MaxDouble.
+  void Find(int LowCol, int HighCol, int LowRow, int HighRow, double Value, int& ColIx, int& RowIx) const;
+  // Binary search of Value in column Col, sorted ascending or descending: the row
+  // holding Value, or the nearer of the two rows that enclose it (the higher row on a
+  // tie). 0 when Col lies outside 1..NrOfColumns or the matrix has no rows.
+  int FindInSortedColumn(int Col, bool ColIsAscending, double Value) const;
+
+  // Distance (similarity for dmJaccard, dmDice) of the rows obj1 and obj2 over all
+  // columns (rows outside the matrix read as zeros); see TDistMode. Jaccard is
+  // sxy / (sxx + syy - sxy), Dice 2 sxy / (sxx + syy); when the denominator is 0 (two
+  // rows of zeros) both give 1.0, the value of identical rows. dmUserDef: OnCalcDistance
+  // (this, obj1, obj2, Distance) with Distance = 0.0 first (0.0 without a handler).
+  // Another mode value gives 0.0.
+  double DistanceOfObjects(TDistMode Mode, int obj1, int obj2);
+  // The N x N distance matrix of the N = NrOfRows objects into DMat, which is not
+  // resized: -2 when its number of columns differs from N (also for a null DMat), -1
+  // when it is not square, nothing computed then; else each pair once, stored at
+  // (i, j) and (j, i) through DMat's element setter, the diagonal 0.0; 0.
+  int CalcDistMat(TDistMode Mode, TMatrix* DMat);
 
  protected:
   // A TMatrix destination receives Dest->Assign(this); others: the platform's refusal.
   void AssignTo(TPersistent* Dest) const override;
 
  private:
+  // Skewness and kurtosis of the block and its number of elements.
+  void SkewKurtIntern(int LowCol, int LowRow, int HighCol, int HighRow, double& Skewness, double& Kurtosis,
+                      int& NumData) const;
   double GetVal(int Nc, int Nr) const {
     return (Nc >= 1 && Nc <= FNCol && Nr >= 1 && Nr <= FNRow)
                ? Mat[static_cast<size_t>(Nc - 1) * static_cast<size_t>(FNRow) + static_cast<size_t>(Nr - 1)]

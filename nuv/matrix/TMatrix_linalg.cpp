@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "nuv/base/Hooks.h"
@@ -416,6 +417,7 @@ void PutResult(TVector* Res, int N, const std::vector<double>& Store) {
   } else {
     const int Count = std::min(N, Res->NrOfElem());
     std::copy(Store.begin(), Store.begin() + Count, Res->Data());
+    if (Count > 0) Res->SetIsEmpty(false);  // as SetElem would
   }
 }
 

@@ -355,6 +355,7 @@ bool GolubReinschSVD(TMatrix* MatA, TMatrix* MatV, TVector* VecW) {
   const size_t n = static_cast<size_t>(N);
   const bool Result = GolubReinschSVD(M, N, std::span<double>(MatA->Data(), m * n),
                                       std::span<double>(VecW->Data(), n), std::span<double>(MatV->Data(), n * n));
+  VecW->SetIsEmpty(false);
   MatA->Changed();
   MatV->Changed();
   VecW->Changed();
