@@ -91,8 +91,8 @@ NUV_API double tDistriQuantile(double p, int df);
 NUV_API double UDistriIntegral(int u, int n1, int n2);
 // P(U = u): 0 outside 0 .. n1*n2 (normal approximation: P(u-1/2 < U < u+1/2)).
 NUV_API double UDistriDensity(int u, int n1, int n2);
-// The smallest u in 0 .. n1*n2 with P(U <= u) >= p (an integer value): 0 for p <= 0,
-// n1*n2 for p >= 1 ... reached within the floating-point accuracy of P.
+// The smallest u in 0 .. n1*n2 with P(U <= u) >= p (an integer value, as a double so
+// that n1*n2 beyond the 32-bit range fits): 0 for p <= 0, n1*n2 for p >= 1.
 NUV_API double UDistriQuantile(int n1, int n2, double p);
 
 // ---- Shapiro-Wilk W statistic ----
