@@ -6,6 +6,7 @@
 
 #include "nuv/base/Crc32.h"
 #include "nuv/math1/RandomNumbers.h"
+#include "nuv/matrix/MatCommon.h"
 #include "nuv/platform/Random.h"
 
 namespace nuv {
@@ -129,31 +130,9 @@ void TMatrix::SortExchange(uint8_t ExchgWhat, int Index1, int Index2, int RangeL
 
 // ---- ranges ----
 
-namespace {
+void TMatrix::MakeValidColRange(int& LowCol, int& HighCol) const { MakeValidIndexRange(FNCol, LowCol, HighCol); }
 
-void MakeValidRange(int Extent, int& Low, int& High) {
-  if (Extent <= 0) {
-    Low = 1;
-    High = 0;
-    return;
-  }
-  if (Low == 0 && High == 0) {
-    Low = 1;
-    High = Extent;
-    return;
-  }
-  if (Low <= 0) Low = 1;
-  if (Low > Extent) Low = Extent;
-  if (High <= 0) High = 1;
-  if (High > Extent) High = Extent;
-  if (High < Low) std::swap(Low, High);
-}
-
-}  // namespace
-
-void TMatrix::MakeValidColRange(int& LowCol, int& HighCol) const { MakeValidRange(FNCol, LowCol, HighCol); }
-
-void TMatrix::MakeValidRowRange(int& LowRow, int& HighRow) const { MakeValidRange(FNRow, LowRow, HighRow); }
+void TMatrix::MakeValidRowRange(int& LowRow, int& HighRow) const { MakeValidIndexRange(FNRow, LowRow, HighRow); }
 
 // ---- filling ----
 
@@ -200,46 +179,7 @@ void TMatrix::CopyColToVec(TVector* DestVec, int Col, int FirstRow, int LastRow)
   for (int k = 1; k <= Count; ++k) DestVec->SetElem(k, GetVal(Col, FirstRow + k - 1));
 }
 
-// ---- copying in ----
-
-namespace {
-
-// An index computed in 64 bits, as a 32-bit index when it can be one (else 0, which
-// every setter drops).
-int TargetIndex(int64_t Index) { return (Index >= 1 && Index <= INT32_MAX) ? static_cast<int>(Index) : 0; }
-
-}  // namespace
-
-void TMatrix::CopyFrom(const TMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi,
-                       int SourceRowHi, int DestCol, int DestRow) {
-  if (MatSource == nullptr) return;
-  const int SC = MatSource->FNCol;
-  const int SR = MatSource->FNRow;
-  if (SC > 0 && SR > 0) {
-    int CLo = std::clamp(SourceColLo, 1, SC);
-    int CHi = std::clamp(SourceColHi, 1, SC);
-    int RLo = std::clamp(SourceRowLo, 1, SR);
-    int RHi = std::clamp(SourceRowHi, 1, SR);
-    if (CLo > CHi) std::swap(CLo, CHi);
-    if (RLo > RHi) std::swap(RLo, RHi);
-    const int NR = RHi - RLo + 1;
-    // A snapshot of the block, so that copying a matrix into itself reads old values.
-    std::vector<double> Block(static_cast<size_t>(CHi - CLo + 1) * static_cast<size_t>(NR));
-    for (int c = CLo; c <= CHi; ++c) {
-      const double* From = MatSource->Mat.data() + static_cast<size_t>(c - 1) * static_cast<size_t>(SR) +
-                           static_cast<size_t>(RLo - 1);
-      std::copy(From, From + NR, Block.data() + static_cast<size_t>(c - CLo) * static_cast<size_t>(NR));
-    }
-    for (int c = CLo; c <= CHi; ++c) {
-      const int Dc = TargetIndex(static_cast<int64_t>(DestCol) + (c - CLo));
-      for (int r = RLo; r <= RHi; ++r) {
-        const int Dr = TargetIndex(static_cast<int64_t>(DestRow) + (r - RLo));
-        SetVal(Dc, Dr, Block[static_cast<size_t>(c - CLo) * static_cast<size_t>(NR) + static_cast<size_t>(r - RLo)]);
-      }
-    }
-  }
-  Changed();
-}
+// ---- copying in (CopyFrom: TMatrix_copy.cpp) ----
 
 void TMatrix::CopyFromVec(TDims Dim, const TVector* VecSource, int Source1stElem, int SourceLastElem, int DestCol,
                           int DestRow) {

@@ -63,6 +63,7 @@ namespace nuv {
 
 class TMatrix;
 class TIntVector;
+class TMat3D;
 struct TMatXmlContent;
 
 // The exception class of the matrix module.
@@ -182,6 +183,10 @@ class NUV_API TMatrix : public TComponent {
   // matrix into itself reads the values as they were before the copy. Null: nothing.
   void CopyFrom(const TMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
                 int DestCol, int DestRow);
+  // The same from layer SourceLayer (limited to 1..NrOfLayers; <= 0 becomes 1) of a
+  // 3-D array.
+  void CopyFrom(const TMat3D* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
+                int SourceLayer, int DestCol, int DestRow);
   // Elements Source1stElem..SourceLastElem of the vector (through its
   // MakeValidElemRange) along row DestRow from column DestCol (dimColumns) or down
   // column DestCol from row DestRow (dimRows); any other Dim copies nothing (but still
@@ -491,6 +496,13 @@ class NUV_API TMatrix : public TComponent {
   void TakeStore(int Nc, int Nr, std::vector<double>&& Store);
   // A zeroed store for Nc x Nr; ENUVMatrixError when it cannot be allocated.
   std::vector<double> NewStore(int Nc, int Nr) const;
+  // The common part of the CopyFrom overloads for a source of SC columns and SR rows:
+  // the bounds are limited and put in order, Snapshot copies the source block (column
+  // by column, rows fastest) into Block, which is then stored from (DestCol, DestRow)
+  // through SetVal; one final OnChange.
+  void CopyFromSource(int SC, int SR, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi, int DestCol,
+                      int DestRow,
+                      const std::function<void(int ColLo, int ColHi, int RowLo, int RowHi, double* Block)>& Snapshot);
   // Whether a load may resize to Nc x Nr when its input carries NValues values.
   bool PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues) const;
   // Stores a block read by a loader (values column by column) at LoC, LoR, resizing
