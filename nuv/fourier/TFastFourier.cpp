@@ -15,6 +15,40 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Largest accepted number of points: one bit among the lowest 24.
 constexpr int kMaxNumData = 1 << 23;
 
+// The twiddle factors w_0..w_{m/2-1} of the stage with blocks of m points, into
+// Tw[2j] (real) and Tw[2j+1] (imaginary): w_0 = 1, w <- w + w (wpr + i wpi) with
+// wpr = -2 sin^2(theta/2), wpi = sin(theta), theta = s 2 pi / m.
+void StageTwiddles(double s, size_t m, double* Tw) {
+  const size_t Half = m >> 1;
+  const double Theta = s * kTwoPi / static_cast<double>(m);
+  const double SinHalf = std::sin(0.5 * Theta);
+  const double Wpr = -2.0 * SinHalf * SinHalf;
+  const double Wpi = std::sin(Theta);
+  double Wr = 1.0;
+  double Wi = 0.0;
+  for (size_t j = 0; j < Half; ++j) {
+    Tw[2 * j] = Wr;
+    Tw[2 * j + 1] = Wi;
+    const double T = Wr;
+    Wr = Wr + (Wr * Wpr - Wi * Wpi);
+    Wi = Wi + (Wi * Wpr + T * Wpi);
+  }
+}
+
+// (a, b) -> (a + w b, a - w b) on the interleaved points at A and B.
+inline void Butterfly(double* A, double* B, double Wr, double Wi) {
+  const double Br = B[0];
+  const double Bi = B[1];
+  const double Tr = Wr * Br - Wi * Bi;
+  const double Ti = Wr * Bi + Wi * Br;
+  const double Ar = A[0];
+  const double Ai = A[1];
+  B[0] = Ar - Tr;
+  B[1] = Ai - Ti;
+  A[0] = Ar + Tr;
+  A[1] = Ai + Ti;
+}
+
 bool IsValidSize(int Value) {
   if (Value < 1 || Value > kMaxNumData) return false;
   const auto U = static_cast<uint32_t>(Value);
@@ -49,6 +83,10 @@ void TFastFourier::SetNumData(int Value) {
   }
   FData.swap(NewData);
   FUserWgt.swap(NewWgt);
+  FTwiddles[0].clear();
+  FTwiddles[0].shrink_to_fit();
+  FTwiddles[1].clear();
+  FTwiddles[1].shrink_to_fit();
   FNumData = Value;
   MaxValuesValid = false;
 }
@@ -356,45 +394,40 @@ void TFastFourier::DoFFT(int Direction) {
     }
     return;
   }
-  TDoubleArray Twiddle;
-  try {
-    Twiddle.resize(N);  // N/2 complex factors at the largest stage
-  } catch (const std::bad_alloc&) {
-    throw ENUVFourierError(ComponentMessage(this, "not enough memory on heap"));
-  }
-  double* Tw = Twiddle.data();
-  for (size_t m = 2; m <= N; m <<= 1) {
-    const size_t Half = m >> 1;
-    const double Theta = s * kTwoPi / static_cast<double>(m);
-    const double SinHalf = std::sin(0.5 * Theta);
-    const double Wpr = -2.0 * SinHalf * SinHalf;
-    const double Wpi = std::sin(Theta);
-    double Wr = 1.0;
-    double Wi = 0.0;
-    for (size_t j = 0; j < Half; ++j) {
-      Tw[2 * j] = Wr;
-      Tw[2 * j + 1] = Wi;
-      const double T = Wr;
-      Wr = Wr + (Wr * Wpr - Wi * Wpi);
-      Wi = Wi + (Wi * Wpr + T * Wpi);
+  // The factors of every stage, built once per size and direction (N - 1 complex
+  // values; stage m at complex offset m/2 - 1).
+  TDoubleArray& Table = FTwiddles[s > 0 ? 0 : 1];
+  if (Table.size() != 2 * (N - 1)) {
+    try {
+      Table.assign(2 * (N - 1), 0.0);
+    } catch (const std::bad_alloc&) {
+      throw ENUVFourierError(ComponentMessage(this, "not enough memory on heap"));
     }
+    for (size_t m = 2; m <= N; m <<= 1) StageTwiddles(s, m, Table.data() + 2 * ((m >> 1) - 1));
+  }
+  const double* Tw = Table.data();
+  size_t m = 2;
+  if (N >= 4) {
+    // Block sizes 2 and 4 in one pass over 4-point blocks: the same butterflies with
+    // the same factors (1 for size 2; 1 and the recurrence's second factor for size 4).
+    const double W1r = Tw[2 * 2];
+    const double W1i = Tw[2 * 2 + 1];
+    for (size_t b = 0; b < N; b += 4) {
+      double* P = D + 2 * b;
+      Butterfly(P, P + 2, 1.0, 0.0);
+      Butterfly(P + 4, P + 6, 1.0, 0.0);
+      Butterfly(P, P + 4, 1.0, 0.0);
+      Butterfly(P + 2, P + 6, W1r, W1i);
+    }
+    m = 8;
+  }
+  for (; m <= N; m <<= 1) {
+    const size_t Half = m >> 1;
+    const double* W = Tw + 2 * (Half - 1);
     for (size_t b = 0; b < N; b += m) {
       double* A = D + 2 * b;
       double* B = D + 2 * (b + Half);
-      for (size_t j = 0; j < Half; ++j) {
-        const double Wr_ = Tw[2 * j];
-        const double Wi_ = Tw[2 * j + 1];
-        const double Br = B[2 * j];
-        const double Bi = B[2 * j + 1];
-        const double Tr = Wr_ * Br - Wi_ * Bi;
-        const double Ti = Wr_ * Bi + Wi_ * Br;
-        const double Ar = A[2 * j];
-        const double Ai = A[2 * j + 1];
-        B[2 * j] = Ar - Tr;
-        B[2 * j + 1] = Ai - Ti;
-        A[2 * j] = Ar + Tr;
-        A[2 * j + 1] = Ai + Ti;
-      }
+      for (size_t j = 0; j < Half; ++j) Butterfly(A + 2 * j, B + 2 * j, W[2 * j], W[2 * j + 1]);
     }
   }
   if (s < 0) {

@@ -140,6 +140,9 @@ class NUV_API TFastFourier : public TComponent {
   mutable double FMaxMagni = 0;
   TDoubleArray FUserWgt;
   TDoubleArray FData;
+  // Twiddle factors of the forward [0] and inverse [1] transform of the present size,
+  // built by the first transform in that direction (2 (N - 1) doubles each).
+  TDoubleArray FTwiddles[2];
 };
 
 }  // namespace nuv
