@@ -163,6 +163,30 @@ TEST(FFTAlgorithm, SameBitsAsTheClassicButterflyOrder) {
   }
 }
 
+TEST(FFTAlgorithm, OneComponentThroughSizesAndDirections) {
+  // The factors kept between transforms must follow every change of size and direction.
+  TFastFourier F;
+  const struct {
+    int N, Sign;
+  } Steps[] = {{8, +1}, {8, -1}, {1024, -1}, {1024, +1}, {8, +1}, {2, -1}, {4, +1}, {4, -1}, {1024, +1}};
+  uint64_t Seed = 500;
+  for (const auto& S : Steps) {
+    const std::vector<CplxL> x = RandomSignal(static_cast<size_t>(S.N), ++Seed);
+    Load(F, x);
+    std::vector<double> d(2 * static_cast<size_t>(S.N));
+    for (int k = 0; k < S.N; ++k) {
+      d[2 * k] = F.RealSpec(k + 1);
+      d[2 * k + 1] = F.ImagSpec(k + 1);
+    }
+    ClassicFFT(d, S.Sign);
+    F.DoFFT(S.Sign);
+    for (int k = 0; k < S.N; ++k) {
+      ASSERT_EQ(F.RealSpec(k + 1), d[2 * k]) << S.N << " " << S.Sign << " " << k;
+      ASSERT_EQ(F.ImagSpec(k + 1), d[2 * k + 1]) << S.N << " " << S.Sign << " " << k;
+    }
+  }
+}
+
 TEST(FFTAlgorithm, DirectionArgument) {
   const std::vector<CplxL> x = RandomSignal(64, 5);
   TFastFourier A;
