@@ -28,22 +28,47 @@ inline void PairProgress(double NObs) {
   if (MathFeedBackProc) MathFeedBackProc(ProcStat);
 }
 
-// a[j] += bi * row[j] for j = 0..n-1.
-inline void AccumProducts(double* __restrict a, const double* __restrict row, double bi, int n) {
-  for (int j = 0; j < n; ++j) a[j] += bi * row[j];
-}
+// The term of pair (i, j) in row k: x_i * x_j (modes 0, 1), x_i * x_j / f (modes 2,
+// 3; f per pair) or (x_i - x_j)^2 (mode 4).
+struct ProductTerm {
+  static double Term(double bi, double bj, const double*, int) { return bi * bj; }
+};
+struct ScaledProductTerm {
+  static double Term(double bi, double bj, const double* f, int j) { return (bi * bj) / f[j]; }
+};
+struct SquaredDiffTerm {
+  static double Term(double bi, double bj, const double*, int) {
+    const double t = bi - bj;
+    return t * t;
+  }
+};
 
-// a[j] += (bi * row[j]) / f[j] for j = 0..n-1.
-inline void AccumScaledProducts(double* __restrict a, const double* __restrict row, const double* __restrict f,
-                                double bi, int n) {
-  for (int j = 0; j < n; ++j) a[j] += (bi * row[j]) / f[j];
-}
-
-// a[j] += (bi - row[j])^2 for j = 0..n-1.
-inline void AccumSquaredDiffs(double* __restrict a, const double* __restrict row, double bi, int n) {
-  for (int j = 0; j < n; ++j) {
-    const double t = bi - row[j];
-    a[j] += t * t;
+// Adds the terms of rows 0..nr-1 of the chunk (row k at Buf + k * Ld) for the pairs
+// (i, 0..i) to a[0..i]. Four rows at a time, each accumulator still adding its terms
+// one by one in row order.
+template <class T>
+void AccumChunk(double* __restrict a, const double* __restrict Buf, size_t Ld, int nr, int i,
+                const double* __restrict f) {
+  int k = 0;
+  for (; k + 4 <= nr; k += 4) {
+    const double* r0 = Buf + static_cast<size_t>(k) * Ld;
+    const double* r1 = r0 + Ld;
+    const double* r2 = r1 + Ld;
+    const double* r3 = r2 + Ld;
+    const double b0 = r0[i], b1 = r1[i], b2 = r2[i], b3 = r3[i];
+    for (int j = 0; j <= i; ++j) {
+      double s = a[j];
+      s += T::Term(b0, r0[j], f, j);
+      s += T::Term(b1, r1[j], f, j);
+      s += T::Term(b2, r2[j], f, j);
+      s += T::Term(b3, r3[j], f, j);
+      a[j] = s;
+    }
+  }
+  for (; k < nr; ++k) {
+    const double* r0 = Buf + static_cast<size_t>(k) * Ld;
+    const double b0 = r0[i];
+    for (int j = 0; j <= i; ++j) a[j] += T::Term(b0, r0[j], f, j);
   }
 }
 
@@ -157,16 +182,12 @@ bool CalcCovar(const TMatrix* DataMat, TMatrix* CovarMat, int LoCol, int HiCol, 
         for (int i = i0; i < i1; ++i) {
           double* a = Acc.data() + static_cast<size_t>(i - i0) * static_cast<size_t>(NVar);
           const double* f = F.empty() ? nullptr : F.data() + static_cast<size_t>(i - i0) * static_cast<size_t>(NVar);
-          for (int k = 0; k < nr; ++k) {
-            const double* row = Buf.data() + static_cast<size_t>(k) * static_cast<size_t>(i1);
-            const double bi = row[i];
-            switch (Mode) {
-              case 0:
-              case 1: AccumProducts(a, row, bi, i + 1); break;
-              case 2:
-              case 3: AccumScaledProducts(a, row, f, bi, i + 1); break;
-              default: AccumSquaredDiffs(a, row, bi, i + 1); break;
-            }
+          switch (Mode) {
+            case 0:
+            case 1: AccumChunk<ProductTerm>(a, Buf.data(), static_cast<size_t>(i1), nr, i, f); break;
+            case 2:
+            case 3: AccumChunk<ScaledProductTerm>(a, Buf.data(), static_cast<size_t>(i1), nr, i, f); break;
+            default: AccumChunk<SquaredDiffTerm>(a, Buf.data(), static_cast<size_t>(i1), nr, i, f); break;
           }
         }
         // An abort from another thread stops the group early; no pair of it is stored.
