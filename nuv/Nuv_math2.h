@@ -5,6 +5,7 @@
 #include "nuv/Nuv_matrix.h"
 #include "nuv/math2/Math2Error.h"
 #include "nuv/math2/multivariate.h"
+#include "nuv/math2/polygon.h"
 #include "nuv/math2/svdsolve.h"
 // CalcFishQ (Fisher's separation quotient) is shared with the statistics module.
 #include "nuv/statis/special.h"
