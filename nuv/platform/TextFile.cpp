@@ -105,6 +105,13 @@ bool TTextFile::ReadToken(std::string& Token) {
   return true;
 }
 
+bool TTextFile::ReadChar(char& C) {
+  const int Ch = GetChar();
+  if (Ch == EOF) return false;
+  C = static_cast<char>(Ch);
+  return true;
+}
+
 bool TTextFile::ReadInteger(int& Value) {
   std::string Token;
   return ReadToken(Token) && TryStrToInt(Token, Value);

@@ -39,6 +39,8 @@ class NUV_API TTextFile {
   // cut, the rest skipped); false when only whitespace is left.
   bool ReadLine(std::string& Line, size_t MaxLength = static_cast<size_t>(-1));
   bool ReadToken(std::string& Token);
+  // The next byte of the file in C; false at the end of the file.
+  bool ReadChar(char& C);
   // The next token as a number. False when no token is left or when the token is
   // not a number (the token is consumed either way).
   bool ReadInteger(int& Value);
