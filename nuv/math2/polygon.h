@@ -54,8 +54,14 @@ NUV_API bool PointIsInsideConvexHull(double x, double y, const TPDblArray& Hull)
 // 2. a cyclic scan of 2n steps over the surviving triples (p, m, q) removes the middle
 //    point m when the line through m parallel to the chord p-q is not farther from
 //    the centroid than the chord (for a vertical chord: when m is not beyond it),
-//    then steps back; otherwise it steps forward. The scan starts with the first three
-//    surviving points and stops when only two points are left.
+//    then steps back; otherwise it steps forward. Where p and q are pi or more apart
+//    as seen from the centroid, the distance comparison cannot tell the sides of the
+//    chord apart, and m is removed when p, m, q make no left turn instead. The scan starts with the first three surviving
+//    points and stops when only two points are left.
+// Hull vertices closer than 1e-4 rad in direction from the centroid are merged by
+// step 1, so a hull may miss a vertex that lies within about 1e-4 times its distance
+// from the centroid of the hull's border. Points exactly on a hull edge are normally
+// removed, but rounding may keep one.
 // Hull receives the surviving input points, unchanged, in angle order. Degenerate sets
 // give degenerate hulls: points that all coincide give one point, collinear points the
 // two extreme points of their line.

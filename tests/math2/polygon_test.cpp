@@ -393,6 +393,18 @@ TEST(Convex2DHullTest, KnownHullOfAPointSet) {
   EXPECT_TRUE(SameCycle(Hull, ReferenceHull(Points)));
 }
 
+TEST(Convex2DHullTest, TrianglesWithFewSurvivors) {
+  // Seen from the centroid (-5, -1.75), (10, -3) and (-10, -8) are more than pi apart;
+  // (-10, 2) lies between them and is a vertex although its parallel to their chord is
+  // as far from the centroid as the chord.
+  TPDblArray Hull;
+  Convex2DHull({{-10, -8}, {-10, 2}, {10, -3}, {-10, 2}}, Hull);
+  ExpectPoints(Hull, {{10, -3}, {-10, 2}, {-10, -8}});
+  const TPDblArray P = {{4, -3}, {3, -3}, {-6, -1}, {0, 9}, {-10, -4}, {0, -3}, {2, -2}};
+  Convex2DHull(P, Hull);
+  EXPECT_TRUE(SameCycle(Hull, {{-10, -4}, {4, -3}, {0, 9}}));
+}
+
 TEST(Convex2DHullTest, HullMayAliasThePoints) {
   TPDblArray P = {{0, 0}, {4, 0}, {1, 1}, {4, 4}, {0, 4}, {2, 3}};
   Convex2DHull(P, P);
