@@ -1,8 +1,8 @@
 // TDataTable structure operations on a table of 1000 columns by 10^4 rows (column 2
-// nominal, the rest interval; random values and states): InsertRow(1) followed by
-// RemoveRow(1) and the pair alone for reference, InsertColumn(1) + RemoveColumn(1),
-// CopyContentsFrom into a table of the same size, and SortRows by one column (the
-// table is refilled before every sort, outside the timing).
+// nominal, the rest interval; random values and states): SortRows by one column (the
+// table is refilled before every sort, outside the timing), InsertRow(1), RemoveRow(1),
+// InsertColumn(1), RemoveColumn(1) (each undone outside the timing), the bare matrix
+// growing by one row for reference, and CopyContentsFrom into a table of that size.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -84,6 +84,40 @@ void BM_CopyContentsFrom(benchmark::State& State) {
   for (auto _ : State) Dest.CopyContentsFrom(Src.get());
 }
 
+// SortRows by column 1 over the whole table, with IncludeHeaders. Without a handler of
+// OnSortExchange the table applies the sort's permutation at once; with one it follows
+// the matrix exchange by exchange (every exchange moves a whole row of values and
+// states and is reported), measured on tables of range(0) rows.
+void BM_SortRows(benchmark::State& State) {
+  auto T = MakeTable();
+  nuv::TDataTable Fresh;
+  Fresh.CopyContentsFrom(T.get());
+  for (auto _ : State) {
+    State.PauseTiming();
+    T->CopyContentsFrom(&Fresh);
+    State.ResumeTiming();
+    T->SortRows(1, true, 0, 0, 0, 0, true);
+  }
+}
+
+void BM_SortRowsReportingEachExchange(benchmark::State& State) {
+  auto T = MakeTable();
+  T->Resize(kCols, static_cast<int>(State.range(0)));
+  nuv::TDataTable Fresh;
+  Fresh.CopyContentsFrom(T.get());
+  int64_t Exchanges = 0;
+  T->SetOnSortExchange([&Exchanges](nuv::TObject*, uint8_t, int, int, int, int) { ++Exchanges; });
+  for (auto _ : State) {
+    State.PauseTiming();
+    T->CopyContentsFrom(&Fresh);
+    State.ResumeTiming();
+    T->SortRows(1, true, 0, 0, 0, 0, true);
+  }
+  State.counters["exchanges"] = static_cast<double>(Exchanges) / static_cast<double>(State.iterations());
+}
+
+BENCHMARK(BM_SortRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortRowsReportingEachExchange)->Arg(1000)->Arg(kRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertRow1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixGrowOneRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveRow1)->Unit(benchmark::kMillisecond);

@@ -132,10 +132,8 @@ TDataTable::~TDataTable() {
 }
 
 void TDataTable::HookMatrix(TMatrix* M) {
-  M->SetOnChange([this](TObject* Sender) { DataHasChanged(Sender); });
-  M->SetOnSortExchange([this](TObject* Sender, uint8_t ExchgWhat, int Index1, int Index2, int First, int Last) {
-    ExchangeDuringSort(Sender, ExchgWhat, Index1, Index2, First, Last);
-  });
+  M->SetOnChange(TChangeHook{this});
+  M->SetOnSortExchange(TSortHook{this});
 }
 
 bool TDataTable::MatrixInStep() const {

@@ -417,6 +417,26 @@ class NUV_API TDataTable : public TComponent {
     TNotifyEvent FData, FSetup, FNames, FAttrib, FCellSt;
   };
 
+  // The handlers the table hooks into its matrix, as named types so that the table
+  // can tell whether the matrix still reports to it.
+  struct TChangeHook {
+    TDataTable* Table;
+    void operator()(TObject* Sender) const { Table->DataHasChanged(Sender); }
+  };
+  struct TSortHook {
+    TDataTable* Table;
+    void operator()(TObject* Sender, uint8_t ExchgWhat, int Index1, int Index2, int First, int Last) const {
+      Table->ExchangeDuringSort(Sender, ExchgWhat, Index1, Index2, First, Last);
+    }
+  };
+  // Whether the sort exchanges of the matrix reach only this table's ExchangeDuringSort
+  // (no handler of the table's OnSortExchange, the matrix's handler is the table's).
+  bool SortExchangesUnobserved() const;
+  // SortRows / SortCols for that case: the same comb sort runs on a copy of the key
+  // line alone, and the permutation it makes moves values, states and headers at once.
+  void SortRowsAtOnce(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  void SortColsAtOnce(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+
   bool ValidCol(int c) const { return c >= 1 && c <= FNrOfCols; }
   bool ValidRow(int r) const { return r >= 1 && r <= FNrOfRows; }
   // Position of cell (c, r) in FCState (and in the matrix store while the sizes agree).

@@ -1,0 +1,149 @@
+// Sorting a TDataTable by values: the matrix sorts, and the table follows every
+// exchange it reports (states, and with IncludeHeaders names, attributes and scales).
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "nuv/datatable/TDataTable.h"
+
+namespace nuv {
+
+namespace {
+
+// Entries Lo..Lo + Perm.size() - 1 (1-based) of V rearranged so that position Lo + k
+// receives the former entry Perm[k].
+template <class T>
+void Permute(std::vector<T>& V, int Lo, const std::vector<int>& Perm) {
+  std::vector<T> Tmp;
+  Tmp.reserve(Perm.size());
+  for (const int From : Perm) Tmp.push_back(std::move(V[static_cast<size_t>(From - 1)]));
+  std::move(Tmp.begin(), Tmp.end(), V.begin() + (Lo - 1));
+}
+
+// The same for a strided line of a column-major store: element i at Base[(i - 1) * Stride].
+template <class T>
+void PermuteStrided(T* Base, size_t Stride, int Lo, const std::vector<int>& Perm, std::vector<T>& Tmp) {
+  Tmp.resize(Perm.size());
+  for (size_t k = 0; k < Perm.size(); ++k) Tmp[k] = Base[static_cast<size_t>(Perm[k] - 1) * Stride];
+  for (size_t k = 0; k < Perm.size(); ++k) Base[(static_cast<size_t>(Lo - 1) + k) * Stride] = Tmp[k];
+}
+
+// Segments of Len elements, segment k of the block at First + k * Stride, rearranged so
+// that the segment of line Lo + k receives the former segment of line Perm[k].
+template <class T>
+void PermuteSegments(T* First, size_t Stride, size_t Len, int Lo, const std::vector<int>& Perm) {
+  std::vector<T> Block(Perm.size() * Len);
+  for (size_t k = 0; k < Perm.size(); ++k) std::copy_n(First + k * Stride, Len, Block.data() + k * Len);
+  for (size_t k = 0; k < Perm.size(); ++k)
+    std::copy_n(Block.data() + static_cast<size_t>(Perm[k] - Lo) * Len, Len, First + k * Stride);
+}
+
+}  // namespace
+
+bool TDataTable::SortExchangesUnobserved() const {
+  if (FOnSortExchange) return false;
+  const TSortHook* Hook = NumericData.FMat->OnSortExchange().target<TSortHook>();
+  return Hook != nullptr && Hook->Table == this;
+}
+
+void TDataTable::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
+                          bool IncludeHeaders) {
+  AdoptMatrixSize();
+  FSortIncludeHd = IncludeHeaders;
+  if (SortExchangesUnobserved())
+    SortRowsAtOnce(SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow);
+  else
+    NumericData.FMat->SortRows(SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow);
+  if (IncludeHeaders) {
+    ChangedNames();
+    ChangedAttrib();
+  }
+}
+
+void TDataTable::SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
+                          bool IncludeHeaders) {
+  AdoptMatrixSize();
+  FSortIncludeHd = IncludeHeaders;
+  if (SortExchangesUnobserved())
+    SortColsAtOnce(SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow);
+  else
+    NumericData.FMat->SortCols(SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow);
+  if (IncludeHeaders) {
+    ChangedNames();
+    ChangedAttrib();
+  }
+}
+
+// What TMatrix::SortRows with ExchangeDuringSort attached leaves behind, without an
+// exchange of whole rows per step: the key column alone is sorted by the matrix's own
+// comb sort (so every comparison and exchange is the same), its exchanges give the
+// permutation, and the permutation moves the block's values and states (and the key
+// column's values when it lies outside the block, and the row headers when they travel
+// with the sort) once. OnChange of the matrix at the end, as after its own sort.
+void TDataTable::SortRowsAtOnce(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
+  if (SortColIx < 1 || SortColIx > FNrOfCols) return;
+  MakeValidColRange(LowCol, HighCol);
+  MakeValidRowRange(LowRow, HighRow);
+  if (HighRow - LowRow <= 0) return;
+  const size_t NR = static_cast<size_t>(FNrOfRows);
+  double* Values = NumericData.FMat->Data();
+  std::vector<int> Perm(static_cast<size_t>(HighRow - LowRow + 1));
+  for (size_t k = 0; k < Perm.size(); ++k) Perm[k] = LowRow + static_cast<int>(k);
+  {
+    TMatrix Keys;
+    Keys.Resize(1, FNrOfRows);
+    std::copy_n(Values + CellIx(SortColIx, 1), NR, Keys.Data());
+    Keys.SetOnSortExchange([&Perm, LowRow](TObject*, uint8_t, int i, int j, int, int) {
+      std::swap(Perm[static_cast<size_t>(i - LowRow)], Perm[static_cast<size_t>(j - LowRow)]);
+    });
+    Keys.SortRows(1, Ascending, 1, LowRow, 1, HighRow);
+  }
+  std::vector<double> TmpV;
+  std::vector<uint8_t> TmpS;
+  for (int c = LowCol; c <= HighCol; ++c) {
+    PermuteStrided(Values + CellIx(c, 1), 1, LowRow, Perm, TmpV);
+    PermuteStrided(FCState.data() + CellIx(c, 1), 1, LowRow, Perm, TmpS);
+  }
+  if (SortColIx < LowCol || SortColIx > HighCol) PermuteStrided(Values + CellIx(SortColIx, 1), 1, LowRow, Perm, TmpV);
+  if (FSortIncludeHd) {
+    Permute(FRowAtt, LowRow, Perm);
+    Permute(FRowName, LowRow, Perm);
+  }
+  NumericData.FMat->Changed();
+}
+
+void TDataTable::SortColsAtOnce(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
+  if (SortRowIx < 1 || SortRowIx > FNrOfRows) return;
+  MakeValidColRange(LowCol, HighCol);
+  MakeValidRowRange(LowRow, HighRow);
+  if (HighCol - LowCol <= 0) return;
+  const size_t NR = static_cast<size_t>(FNrOfRows);
+  double* Values = NumericData.FMat->Data();
+  std::vector<int> Perm(static_cast<size_t>(HighCol - LowCol + 1));
+  for (size_t k = 0; k < Perm.size(); ++k) Perm[k] = LowCol + static_cast<int>(k);
+  {
+    TMatrix Keys;
+    Keys.Resize(FNrOfCols, 1);
+    for (int c = 1; c <= FNrOfCols; ++c) Keys.Data()[c - 1] = Values[CellIx(c, SortRowIx)];
+    Keys.SetOnSortExchange([&Perm, LowCol](TObject*, uint8_t, int i, int j, int, int) {
+      std::swap(Perm[static_cast<size_t>(i - LowCol)], Perm[static_cast<size_t>(j - LowCol)]);
+    });
+    Keys.SortCols(1, Ascending, LowCol, 1, HighCol, 1);
+  }
+  // The rows LowRow..HighRow of a column are contiguous: move them as segments.
+  const size_t Len = static_cast<size_t>(HighRow - LowRow + 1);
+  PermuteSegments(Values + CellIx(LowCol, LowRow), NR, Len, LowCol, Perm);
+  PermuteSegments(FCState.data() + CellIx(LowCol, LowRow), NR, Len, LowCol, Perm);
+  if (SortRowIx < LowRow || SortRowIx > HighRow) {
+    std::vector<double> TmpV;
+    PermuteStrided(Values + CellIx(1, SortRowIx), NR, LowCol, Perm, TmpV);
+  }
+  if (FSortIncludeHd) {
+    Permute(FColAtt, LowCol, Perm);
+    Permute(FVType, LowCol, Perm);
+    Permute(FColName, LowCol, Perm);
+  }
+  NumericData.FMat->Changed();
+}
+
+}  // namespace nuv
