@@ -1,13 +1,13 @@
 // TMatrix: data file, stream record, binary file and interchange text (the layouts
 // are described in TMatrix.h and MatXml.h).
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "nuv/base/StreamHelpers.h"
+#include "nuv/matrix/MatBinary.h"
 #include "nuv/matrix/MatXmlIO.h"
 #include "nuv/matrix/TMatrix.h"
 
@@ -17,10 +17,6 @@ namespace {
 
 // Zero-filled cells a load may add beyond twice the values its input carries.
 constexpr int64_t kLoadGrowthSlack = int64_t(1) << 20;
-// Binary file: block size, values per block, header fields.
-constexpr size_t kBlockSize = 4096;
-constexpr size_t kValuesPerBlock = kBlockSize / sizeof(double);
-constexpr size_t kMaxBinaryIDLength = 255;
 // Rows moved together between the column-major store and the row-major file.
 constexpr int kTileRows = 8;
 
@@ -113,55 +109,19 @@ bool ValidBlock(int Nc, int Nr, int LoC, int LoR, int HiC, int HiR, int& NBlockC
   return true;
 }
 
-// Little-endian doubles in place (the file order) on a big-endian host.
-void ToLittleEndian(double* P, size_t N) {
-  if constexpr (std::endian::native == std::endian::big) {
-    for (size_t k = 0; k < N; ++k) {
-      uint64_t U;
-      std::memcpy(&U, P + k, 8);
-      U = __builtin_bswap64(U);
-      std::memcpy(P + k, &U, 8);
-    }
-  } else {
-    (void)P;
-    (void)N;
-  }
-}
-
-void PutInt32(uint8_t* P, int32_t V) {
-  const auto U = static_cast<uint32_t>(V);
-  for (int k = 0; k < 4; ++k) P[k] = static_cast<uint8_t>(U >> (8 * k));
-}
-
-int32_t GetInt32(const uint8_t* P) {
-  uint32_t U = 0;
-  for (int k = 0; k < 4; ++k) U |= static_cast<uint32_t>(P[k]) << (8 * k);
-  return static_cast<int32_t>(U);
-}
-
-// The header block of the binary file.
-struct TBinaryHeader {
-  int32_t NumX = 0, NumY = 0, NumZ = 0, NumT = 0;
-  std::string DataID;
-};
-
-bool ReadHeaderBlock(std::FILE* F, TBinaryHeader& H) {
-  uint8_t Block[kBlockSize];
-  if (std::fread(Block, 1, kBlockSize, F) != kBlockSize) return false;
-  H.NumX = GetInt32(Block);
-  H.NumY = GetInt32(Block + 4);
-  H.NumZ = GetInt32(Block + 8);
-  H.NumT = GetInt32(Block + 12);
-  H.DataID.assign(reinterpret_cast<const char*>(Block + 17), Block[16]);
+bool ReadHeaderBlock(std::FILE* F, TMatBlockHeader& H) {
+  uint8_t Block[kMatBlockSize];
+  if (std::fread(Block, 1, kMatBlockSize, F) != kMatBlockSize) return false;
+  DecodeMatBlockHeader(Block, H);
   return true;
 }
 
 // Whether the header describes a one-layer array whose values a file of FileBytes
 // bytes holds.
-bool UsableHeader(const TBinaryHeader& H, int64_t FileBytes) {
+bool UsableHeader(const TMatBlockHeader& H, int64_t FileBytes) {
   if (H.NumX < 0 || H.NumY < 0 || H.NumZ != 1 || H.NumT < 1) return false;
   const int64_t PerSlot = static_cast<int64_t>(H.NumX) * H.NumY;
-  const int64_t Available = (FileBytes - static_cast<int64_t>(kBlockSize)) / 8;
+  const int64_t Available = (FileBytes - static_cast<int64_t>(kMatBlockSize)) / 8;
   return PerSlot == 0 || (Available >= 0 && H.NumT <= Available / PerSlot);
 }
 
@@ -387,7 +347,7 @@ void TMatrix::SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR)
     EncodeExtended(V, P);
     P += 10;
   }
-  PutInt32(P, static_cast<int32_t>(FDataID.size()));
+  PutLE32(P, static_cast<int32_t>(FDataID.size()));
   P += 4;
   std::memcpy(P, FDataID.data(), FDataID.size());
   P += FDataID.size();
@@ -448,15 +408,9 @@ bool TMatrix::SaveBinary(const std::string& FName) const {
   std::FILE* F = std::fopen(FName.c_str(), "wb");
   if (F == nullptr) return false;
   TFileCloser Closer(F);
-  uint8_t Header[kBlockSize] = {};
-  PutInt32(Header, FNCol);
-  PutInt32(Header + 4, FNRow);
-  PutInt32(Header + 8, 1);
-  PutInt32(Header + 12, 1);
-  const size_t L = std::min(FDataID.size(), kMaxBinaryIDLength);
-  Header[16] = static_cast<uint8_t>(L);
-  std::memcpy(Header + 17, FDataID.data(), L);
-  if (std::fwrite(Header, 1, kBlockSize, F) != kBlockSize) return false;
+  uint8_t Header[kMatBlockSize];
+  EncodeMatBlockHeader({FNCol, FNRow, 1, 1, FDataID}, Header);
+  if (std::fwrite(Header, 1, kMatBlockSize, F) != kMatBlockSize) return false;
 
   // The values row by row, gathered from the column-major store kTileRows rows at a
   // time (each column then contributes one contiguous run).
@@ -470,12 +424,12 @@ bool TMatrix::SaveBinary(const std::string& FName) const {
       const double* From = Mat.data() + c * NR + r0;
       for (size_t k = 0; k < h; ++k) Tile[k * NC + c] = From[k];
     }
-    ToLittleEndian(Tile.data(), h * NC);
+    SwapToLittleEndian(Tile.data(), h * NC);
     if (std::fwrite(Tile.data(), sizeof(double), h * NC, F) != h * NC) return false;
     Written += h * NC;
   }
   // The last block in full, and at least one data block.
-  const size_t Pad = Written == 0 ? kValuesPerBlock : (kValuesPerBlock - Written % kValuesPerBlock) % kValuesPerBlock;
+  const size_t Pad = Written == 0 ? kMatBlockValues : (kMatBlockValues - Written % kMatBlockValues) % kMatBlockValues;
   const std::vector<double> Zeros(Pad, 0.0);
   if (Pad > 0 && std::fwrite(Zeros.data(), sizeof(double), Pad, F) != Pad) return false;
   return Closer.Close();
@@ -485,7 +439,7 @@ bool TMatrix::LoadBinary(const std::string& FName) {
   std::FILE* F = std::fopen(FName.c_str(), "rb");
   if (F == nullptr) return false;
   TFileCloser Closer(F);
-  TBinaryHeader H;
+  TMatBlockHeader H;
   if (!ReadHeaderBlock(F, H) || !UsableHeader(H, FileSize(FName))) return false;
   const size_t NC = static_cast<size_t>(H.NumX);
   const size_t NR = static_cast<size_t>(H.NumY);
@@ -500,7 +454,7 @@ bool TMatrix::LoadBinary(const std::string& FName) {
   for (size_t r0 = 0; r0 < NR && NC > 0; r0 += kTileRows) {
     const size_t h = std::min<size_t>(kTileRows, NR - r0);
     if (std::fread(Tile.data(), sizeof(double), h * NC, F) != h * NC) return false;
-    ToLittleEndian(Tile.data(), h * NC);
+    SwapToLittleEndian(Tile.data(), h * NC);
     for (size_t c = 0; c < NC; ++c) {
       double* To = Store.data() + c * NR + r0;
       for (size_t k = 0; k < h; ++k) To[k] = Tile[k * NC + c];
@@ -519,7 +473,7 @@ bool TMatrix::ReadBinaryHeader(const std::string& FName, int& NrColumns, int& Nr
   std::FILE* F = std::fopen(FName.c_str(), "rb");
   if (F == nullptr) return false;
   TFileCloser Closer(F);
-  TBinaryHeader H;
+  TMatBlockHeader H;
   if (!ReadHeaderBlock(F, H)) return false;
   NrColumns = H.NumX;
   NrRows = H.NumY;
