@@ -90,14 +90,44 @@ bool TMatrix::Resize(int Nc, int Nr) {
   Nc = std::max(Nc, 0);
   Nr = std::max(Nr, 0);
   if (Nc == FNCol && Nr == FNRow) return true;
-  std::vector<double> Store = NewStore(Nc, Nr);
-  const int KeepC = std::min(Nc, FNCol);
-  const int KeepR = std::min(Nr, FNRow);
-  for (int c = 0; c < KeepC; ++c) {
-    const double* From = Mat.data() + static_cast<size_t>(c) * static_cast<size_t>(FNRow);
-    std::copy(From, From + KeepR, Store.data() + static_cast<size_t>(c) * static_cast<size_t>(Nr));
+  // The store is rearranged in place, so that a change by a row or a column costs one
+  // pass over the values and no fresh memory. Growing it first is the only step that
+  // can fail (and then changes nothing); its capacity grows geometrically.
+  const size_t Cells = StoreCells(Nc, Nr);
+  if (Cells > Mat.size()) {
+    try {
+      Mat.resize(Cells, 0.0);
+    } catch (const std::bad_alloc&) {
+      throw ENUVMatrixError(ComponentMessage(this, "not enough memory on heap"));
+    } catch (const std::length_error&) {
+      throw ENUVMatrixError(ComponentMessage(this, "not enough memory on heap"));
+    }
   }
-  TakeStore(Nc, Nr, std::move(Store));
+  const size_t OldNR = static_cast<size_t>(FNRow);
+  const size_t NR = static_cast<size_t>(Nr);
+  const int KeepC = std::min(Nc, FNCol);
+  const size_t KeepR = static_cast<size_t>(std::min(Nr, FNRow));
+  double* P = Mat.data();
+  if (NR > OldNR) {
+    // Longer columns: move them from the last one down, zeroing each new tail.
+    for (int c = KeepC - 1; c >= 0; --c) {
+      double* To = P + static_cast<size_t>(c) * NR;
+      std::copy_backward(P + static_cast<size_t>(c) * OldNR, P + static_cast<size_t>(c) * OldNR + KeepR, To + KeepR);
+      std::fill(To + KeepR, To + NR, 0.0);
+    }
+  } else if (NR < OldNR) {
+    for (int c = 1; c < KeepC; ++c)
+      std::copy(P + static_cast<size_t>(c) * OldNR, P + static_cast<size_t>(c) * OldNR + KeepR,
+                P + static_cast<size_t>(c) * NR);
+  }
+  // Everything behind the kept columns is new (or left over) and becomes 0.
+  std::fill(P + std::min(static_cast<size_t>(KeepC) * NR, Cells), P + Cells, 0.0);
+  if (Cells < Mat.size()) {
+    Mat.resize(Cells);
+    if (Mat.capacity() / 2 > Cells) Mat.shrink_to_fit();
+  }
+  FNCol = Nc;
+  FNRow = Nr;
   Changed();
   return true;
 }
