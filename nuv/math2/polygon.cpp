@@ -1,5 +1,6 @@
 #include "nuv/math2/polygon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -7,6 +8,10 @@
 #include <vector>
 
 #include "nuv/math1/scalar.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nuv {
 
@@ -36,30 +41,83 @@ int EdgeValue(double Qx, double Qy, TPointDouble B, TPointDouble C) {
   return 0;
 }
 
-// Position in angle order and the angle of one point's offset from the centroid.
-struct THullKey {
-  double Angle;
-  size_t Index;
-};
+// Compare-exchange of the pairs (A[j], B[j]), j < Len, carrying the indices along: a
+// pair is exchanged when A[j] > B[j]. The two ranges do not overlap, so the pairs are
+// independent. Returns whether any pair was exchanged.
+inline bool CombBlockScalar(double* __restrict A, double* __restrict B, uint64_t* __restrict IA,
+                            uint64_t* __restrict IB, size_t Len) {
+  bool Any = false;
+  for (size_t j = 0; j < Len; ++j) {
+    if (A[j] > B[j]) {
+      std::swap(A[j], B[j]);
+      std::swap(IA[j], IB[j]);
+      Any = true;
+    }
+  }
+  return Any;
+}
 
-// Ascending comb sort by angle, the same passes and exchanges as the matrix row sort:
-// the gap starts at n - 1, shrinks to trunc(gap / 1.3) (at least 1) before each pass,
-// and the passes end after a pass with gap 1 that made no exchange. Not stable.
-void CombSortByAngle(std::vector<THullKey>& Keys) {
-  const size_t N = Keys.size();
+#if defined(__SSE2__)
+// The same two pairs at a time with SSE2 masks instead of a branch per pair (the
+// outcome of a comparison is unpredictable in the early passes). A NaN compares false
+// and stays in place, as in the scalar loop.
+inline bool CombBlock(double* __restrict A, double* __restrict B, uint64_t* __restrict IA,
+                      uint64_t* __restrict IB, size_t Len) {
+  __m128d Any = _mm_setzero_pd();
+  size_t j = 0;
+  for (; j + 2 <= Len; j += 2) {
+    const __m128d X = _mm_loadu_pd(A + j);
+    const __m128d Y = _mm_loadu_pd(B + j);
+    const __m128d M = _mm_cmplt_pd(Y, X);  // X > Y: exchange
+    Any = _mm_or_pd(Any, M);
+    _mm_storeu_pd(A + j, _mm_or_pd(_mm_and_pd(M, Y), _mm_andnot_pd(M, X)));
+    _mm_storeu_pd(B + j, _mm_or_pd(_mm_and_pd(M, X), _mm_andnot_pd(M, Y)));
+    const __m128i MI = _mm_castpd_si128(M);
+    const __m128i XI = _mm_loadu_si128(reinterpret_cast<const __m128i*>(IA + j));
+    const __m128i YI = _mm_loadu_si128(reinterpret_cast<const __m128i*>(IB + j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(IA + j), _mm_or_si128(_mm_and_si128(MI, YI), _mm_andnot_si128(MI, XI)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(IB + j), _mm_or_si128(_mm_and_si128(MI, XI), _mm_andnot_si128(MI, YI)));
+  }
+  const bool Swapped = _mm_movemask_pd(Any) != 0;
+  return CombBlockScalar(A + j, B + j, IA + j, IB + j, Len - j) || Swapped;
+}
+#else
+inline bool CombBlock(double* __restrict A, double* __restrict B, uint64_t* __restrict IA,
+                      uint64_t* __restrict IB, size_t Len) {
+  return CombBlockScalar(A, B, IA, IB, Len);
+}
+#endif
+
+// Ascending comb sort of Angle, Index moving with it; the same passes and exchanges as
+// the matrix row sort: the gap starts at n - 1, shrinks to trunc(gap / 1.3) (at least
+// 1) before each pass, a pass compares (i, i + gap) for i = 0, 1, ... in turn, and the
+// passes end after a pass with gap 1 that made no exchange. Not stable. A pass runs in
+// blocks of gap consecutive pairs, which touch disjoint elements and so give exactly
+// the exchanges of the pair-by-pair order.
+void CombSortByAngle(std::vector<double>& Angle, std::vector<uint64_t>& Index) {
+  const size_t N = Angle.size();
   if (N < 2) return;
   const size_t Last = N - 1;
+  double* A = Angle.data();
+  uint64_t* I = Index.data();
   size_t Gap = Last;
   bool Exchanged;
   do {
     Gap = static_cast<size_t>(static_cast<double>(Gap) / 1.3);
     if (Gap < 1) Gap = 1;
     Exchanged = false;
-    THullKey* K = Keys.data();
-    for (size_t i = 0; i + Gap <= Last; ++i) {
-      if (K[i].Angle > K[i + Gap].Angle) {
-        std::swap(K[i], K[i + Gap]);
-        Exchanged = true;
+    if (Gap < 8) {
+      for (size_t i = 0; i + Gap <= Last; ++i) {
+        if (A[i] > A[i + Gap]) {
+          std::swap(A[i], A[i + Gap]);
+          std::swap(I[i], I[i + Gap]);
+          Exchanged = true;
+        }
+      }
+    } else {
+      for (size_t b = 0; b + Gap <= Last; b += Gap) {
+        const size_t Len = std::min(Gap, Last - Gap + 1 - b);
+        if (CombBlock(A + b, A + b + Gap, I + b, I + b + Gap, Len)) Exchanged = true;
       }
     }
   } while (Gap > 1 || Exchanged);
@@ -148,19 +206,21 @@ void Convex2DHull(const TPDblArray& Points, TPDblArray& Hull) {
   }
   const double Cx = SumX / static_cast<double>(N);
   const double Cy = SumY / static_cast<double>(N);
-  std::vector<THullKey> Keys(N);
+  std::vector<double> Angles(N);
+  std::vector<uint64_t> Order(N);
   for (size_t i = 0; i < N; ++i) {
     double Angle = AngleToXAxis(Points[i].X - Cx, Points[i].Y - Cy) + kPi / 2;
     if (Angle > kTwoPi) Angle -= kTwoPi;
-    Keys[i] = {Angle, i};
+    Angles[i] = Angle;
+    Order[i] = i;
   }
-  CombSortByAngle(Keys);
+  CombSortByAngle(Angles, Order);
 
   // Offsets in angle order.
   std::vector<double> Dx(N), Dy(N);
   for (size_t r = 0; r < N; ++r) {
-    Dx[r] = Points[Keys[r].Index].X - Cx;
-    Dy[r] = Points[Keys[r].Index].Y - Cy;
+    Dx[r] = Points[Order[r]].X - Cx;
+    Dy[r] = Points[Order[r]].Y - Cy;
   }
   std::vector<uint8_t> Removed(N, 0);
   size_t Alive = N;
@@ -184,7 +244,7 @@ void Convex2DHull(const TPDblArray& Points, TPDblArray& Hull) {
     const double Di = Dx[i] * Dx[i] + Dy[i] * Dy[i];
     size_t j = i + 1 == N ? 0 : i + 1;
     for (size_t Steps = 1; Steps < N; ++Steps, j = j + 1 == N ? 0 : j + 1) {
-      if (!(std::fabs(Keys[i].Angle - Keys[j].Angle) < kSameDirection)) break;
+      if (!(std::fabs(Angles[i] - Angles[j]) < kSameDirection)) break;
       if (Removed[j]) continue;
       const double Dj = Dx[j] * Dx[j] + Dy[j] * Dy[j];
       Removed[Dj <= Di ? j : i] = 1;
@@ -248,7 +308,7 @@ void Convex2DHull(const TPDblArray& Points, TPDblArray& Hull) {
   TPDblArray Result;
   Result.reserve(Alive);
   for (size_t r = 0; r < N; ++r)
-    if (!Removed[r]) Result.push_back(Points[Keys[r].Index]);
+    if (!Removed[r]) Result.push_back(Points[Order[r]]);
   Hull.swap(Result);
 }
 

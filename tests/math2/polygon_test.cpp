@@ -438,6 +438,22 @@ TEST(Convex2DHullTest, HullPointsAreTheInputPoints) {
   EXPECT_TRUE(SameCycle(Hull, ReferenceHull(Points)));
 }
 
+TEST(Convex2DHullTest, NonFiniteCoordinatesEndSafely) {
+  // No meaningful hull exists; the call must end without reading out of bounds.
+  const double Nan = std::nan(""), Inf = INFINITY;
+  const TPDblArray Sets[] = {{{0, 0}, {1, 0}, {Nan, 1}, {0, 1}, {0.5, 0.5}},
+                             {{Nan, Nan}, {Nan, Nan}, {Nan, Nan}, {Nan, Nan}},
+                             {{0, 0}, {Inf, 0}, {1, 1}, {0, 1}, {-Inf, -Inf}},
+                             {{1e308, 1e308}, {-1e308, 1e308}, {-1e308, -1e308}, {1e308, -1e308}, {0, 0}}};
+  for (const TPDblArray& P : Sets) {
+    TPDblArray Hull;
+    Convex2DHull(P, Hull);
+    EXPECT_LE(Hull.size(), P.size());
+  }
+  EXPECT_FALSE(PointIsInsidePolygon(Nan, 0.5, kUnitSquare));
+  EXPECT_FALSE(PointIsInsideConvexHull(Nan, 0.5, kUnitSquare));
+}
+
 struct TRandomHullCase {
   const char* Name;
   int N;
