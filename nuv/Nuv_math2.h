@@ -4,8 +4,10 @@
 
 #include "nuv/Nuv_matrix.h"
 #include "nuv/math2/Math2Error.h"
+#include "nuv/math2/TCurveFit.h"
 #include "nuv/math2/multivariate.h"
 #include "nuv/math2/polygon.h"
+#include "nuv/math2/regression.h"
 #include "nuv/math2/svdsolve.h"
 // CalcFishQ (Fisher's separation quotient) is shared with the statistics module.
 #include "nuv/statis/special.h"

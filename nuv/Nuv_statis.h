@@ -5,5 +5,6 @@
 #include "nuv/Nuv_matrix.h"
 #include "nuv/statis/StatisTypes.h"
 #include "nuv/statis/distributions.h"
+#include "nuv/statis/hypotests.h"
 #include "nuv/statis/kolmogorov.h"
 #include "nuv/statis/special.h"
