@@ -145,7 +145,12 @@ bool PointIsInsidePolygon(double x, double y, const TPDblArray& Polygon) {
   const TPointDouble* P = Polygon.data();
   int T = -1;
   T *= EdgeValue(x, y, P[N - 1], P[0]);
-  for (size_t i = 1; i < N; ++i) T *= EdgeValue(x, y, P[i - 1], P[i]);
+  for (size_t i = 1; i < N; ++i) {
+    // An edge wholly above or wholly below the point contributes +1: skip it.
+    const double Y0 = P[i - 1].Y, Y1 = P[i].Y;
+    if ((Y0 > y && Y1 > y) || (Y0 < y && Y1 < y)) continue;
+    T *= EdgeValue(x, y, P[i - 1], P[i]);
+  }
   return T == 1;
 }
 
