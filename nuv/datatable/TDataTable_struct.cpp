@@ -79,20 +79,24 @@ void TDataTable::ResizeTable(int Nc, int Nr, bool ResizeMatrix) {
   if (static_cast<uint64_t>(std::max(Nc, 1)) * static_cast<uint64_t>(std::max(Nr, 1)) > (uint64_t{1} << 44))
     NoMemory(this);
   // Everything that allocates comes first, so that a failure leaves the table as it was.
-  std::vector<uint8_t> States;
+  // The state array grows in place (its old layout stays in front until the commit).
+  const size_t OldCells = FCState.size();
+  const size_t Cells = NC * NR;
   TGrowth<int> ColAtt, RowAtt;
   TGrowth<TVTypeSpec> VType;
   TGrowth<TDTNameStr> ColName, RowName;
   try {
-    States.assign(NC * NR, 0);
+    if (Cells > OldCells) FCState.resize(Cells, 0);
     ColAtt.Prepare(FColAtt, NC);
     VType.Prepare(FVType, NC);
     ColName.Prepare(FColName, NC);
     RowAtt.Prepare(FRowAtt, NR);
     RowName.Prepare(FRowName, NR);
   } catch (const std::bad_alloc&) {
+    FCState.resize(OldCells);
     NoMemory(this);
   } catch (const std::length_error&) {
+    FCState.resize(OldCells);
     NoMemory(this);
   }
   if (ResizeMatrix) {
@@ -100,15 +104,31 @@ void TDataTable::ResizeTable(int Nc, int Nr, bool ResizeMatrix) {
     try {
       NumericData.FMat->Resize(Nc, Nr);
     } catch (const ENUVMatrixError&) {
+      FCState.resize(OldCells);
       NoMemory(this);
     }
   }
-  const size_t KeepR = static_cast<size_t>(std::min(OldR, Nr));
+  // Commit: nothing below allocates.
+  const size_t OldNR = static_cast<size_t>(OldR);
+  const size_t KeepR = std::min(OldNR, NR);
   const int KeepC = std::min(OldC, Nc);
-  for (int c = 0; c < KeepC; ++c)
-    std::memcpy(States.data() + static_cast<size_t>(c) * NR, FCState.data() + static_cast<size_t>(c) * static_cast<size_t>(OldR),
-                KeepR);
-  FCState.swap(States);
+  uint8_t* St = FCState.data();
+  if (NR > OldNR) {
+    for (int c = KeepC - 1; c >= 0; --c) {
+      uint8_t* To = St + static_cast<size_t>(c) * NR;
+      std::memmove(To, St + static_cast<size_t>(c) * OldNR, KeepR);
+      std::memset(To + KeepR, 0, NR - KeepR);
+    }
+  } else if (NR < OldNR) {
+    for (int c = 1; c < KeepC; ++c)
+      std::memmove(St + static_cast<size_t>(c) * NR, St + static_cast<size_t>(c) * OldNR, KeepR);
+  }
+  const size_t KeptCells = std::min(static_cast<size_t>(KeepC) * NR, Cells);
+  if (Cells > KeptCells) std::memset(St + KeptCells, 0, Cells - KeptCells);
+  if (Cells < FCState.size()) {
+    FCState.resize(Cells);
+    if (FCState.capacity() / 2 > Cells) FCState.shrink_to_fit();
+  }
   ColAtt.Commit(FColAtt, NC, [](size_t) { return 0; });
   VType.Commit(FVType, NC, [](size_t) { return TVTypeSpec(); });
   ColName.Commit(FColName, NC, [](size_t k) { return DefaultName("C-", k); });

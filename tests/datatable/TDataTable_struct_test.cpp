@@ -3,6 +3,7 @@
 // exchanges, attribute and name sorts, clearing, copies, and exception safety.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
@@ -105,6 +106,34 @@ TEST(TDataTableStruct, ResizeKeepsSurvivorsAndGivesDefaultsOnlyOnResize) {
   EXPECT_EQ(T.NrOfColumns(), 0);
   EXPECT_EQ(T.NumericData->NrOfColumns(), 0);
   EXPECT_EQ(T.MaxColNameLength(), 0);
+}
+
+TEST(TDataTableStruct, ResizeChainKeepsEveryOverlapCellInPlace) {
+  // Value (c, r) = 1000 c + r and state (c, r) = (31 c + r) mod 256 for the cells of the
+  // first shape; after each resize a cell holds them when it lay in every shape so far.
+  const int Shapes[][2] = {{3, 4}, {3, 7}, {5, 7}, {5, 2}, {2, 2}, {6, 9}, {6, 0}, {0, 5}, {4, 5},
+                           {4, 1}, {1, 8}, {7, 8}, {7, 3}};
+  TDataTable T;
+  T.Resize(3, 4);
+  for (int c = 1; c <= 3; ++c)
+    for (int r = 1; r <= 4; ++r) {
+      T.SetElem(c, r, 1000.0 * c + r);
+      T.SetCellState(c, r, static_cast<uint8_t>((31 * c + r) % 256));
+    }
+  int KeepC = 3, KeepR = 4;
+  for (const auto& S : Shapes) {
+    T.Resize(S[0], S[1]);
+    KeepC = std::min(KeepC, S[0]);
+    KeepR = std::min(KeepR, S[1]);
+    ASSERT_EQ(T.NumericData->NrOfColumns(), S[0]);
+    ASSERT_EQ(T.NumericData->NrOfRows(), S[1]);
+    for (int c = 1; c <= S[0]; ++c)
+      for (int r = 1; r <= S[1]; ++r) {
+        const bool Kept = c <= KeepC && r <= KeepR;
+        EXPECT_EQ(T.Elem(c, r), Kept ? 1000.0 * c + r : 0.0) << S[0] << 'x' << S[1] << ' ' << c << ',' << r;
+        EXPECT_EQ(T.CellState(c, r), Kept ? (31 * c + r) % 256 : 0) << S[0] << 'x' << S[1] << ' ' << c << ',' << r;
+      }
+  }
 }
 
 TEST(TDataTableStruct, ResizeBeyondTheAddressSpaceRaisesAndChangesNothing) {
