@@ -14,6 +14,8 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Largest accepted number of points: one bit among the lowest 24.
 constexpr int kMaxNumData = 1 << 23;
+// Points of the chunks through which the FFT runs its smaller stages (64 KiB).
+constexpr size_t kChunkPoints = size_t{1} << 12;
 
 // The twiddle factors w_0..w_{m/2-1} of the stage with blocks of m points, into
 // Tw[2j] (real) and Tw[2j+1] (imaginary): w_0 = 1, w <- w + w (wpr + i wpi) with
@@ -406,29 +408,38 @@ void TFastFourier::DoFFT(int Direction) {
     for (size_t m = 2; m <= N; m <<= 1) StageTwiddles(s, m, Table.data() + 2 * ((m >> 1) - 1));
   }
   const double* Tw = Table.data();
-  size_t m = 2;
-  if (N >= 4) {
-    // Block sizes 2 and 4 in one pass over 4-point blocks: the same butterflies with
-    // the same factors (1 for size 2; 1 and the recurrence's second factor for size 4).
-    const double W1r = Tw[2 * 2];
-    const double W1i = Tw[2 * 2 + 1];
-    for (size_t b = 0; b < N; b += 4) {
-      double* P = D + 2 * b;
-      Butterfly(P, P + 2, 1.0, 0.0);
-      Butterfly(P + 4, P + 6, 1.0, 0.0);
-      Butterfly(P, P + 4, 1.0, 0.0);
-      Butterfly(P + 2, P + 6, W1r, W1i);
-    }
-    m = 8;
-  }
-  for (; m <= N; m <<= 1) {
+  // One stage with blocks of m points over the points [First, First + Count).
+  const auto Stage = [D, Tw](size_t m, size_t First, size_t Count) {
     const size_t Half = m >> 1;
     const double* W = Tw + 2 * (Half - 1);
-    for (size_t b = 0; b < N; b += m) {
+    for (size_t b = First; b < First + Count; b += m) {
       double* A = D + 2 * b;
       double* B = D + 2 * (b + Half);
       for (size_t j = 0; j < Half; ++j) Butterfly(A + 2 * j, B + 2 * j, W[2 * j], W[2 * j + 1]);
     }
+  };
+  if (N == 2) {
+    Stage(2, 0, 2);
+  } else {
+    // The stages up to kChunkPoints run chunk by chunk, so that a chunk stays in the
+    // cache through all of them; butterflies of one stage are independent of each
+    // other, so every point still sees the same operations in the same order.
+    const size_t Chunk = N < kChunkPoints ? N : kChunkPoints;
+    const double W1r = Tw[2 * 2];  // second factor of block size 4
+    const double W1i = Tw[2 * 2 + 1];
+    for (size_t c = 0; c < N; c += Chunk) {
+      // Block sizes 2 and 4 in one pass over 4-point blocks: the same butterflies with
+      // the same factors (1 for size 2; 1 and the recurrence's second factor for 4).
+      for (size_t b = c; b < c + Chunk; b += 4) {
+        double* P = D + 2 * b;
+        Butterfly(P, P + 2, 1.0, 0.0);
+        Butterfly(P + 4, P + 6, 1.0, 0.0);
+        Butterfly(P, P + 4, 1.0, 0.0);
+        Butterfly(P + 2, P + 6, W1r, W1i);
+      }
+      for (size_t m = 8; m <= Chunk; m <<= 1) Stage(m, c, Chunk);
+    }
+    for (size_t m = 2 * Chunk; m <= N; m <<= 1) Stage(m, 0, N);
   }
   if (s < 0) {
     const double Nd = static_cast<double>(N);
