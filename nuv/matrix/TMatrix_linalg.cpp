@@ -318,7 +318,7 @@ bool RowScales(const double* a, Index n, double* s) {
 
 // Columns processed together by the factorisation (their updates from the columns
 // before them run as one packed product).
-constexpr Index LUGroup = 32;
+constexpr Index LUGroup = 64;
 
 // Factorises the n x n column-major array a in place (Crout's method in the order of
 // its sums: a(i, j) -= a(i, k) * a(k, j) for k = 0, 1, ... ascending, then the pivot
@@ -336,13 +336,21 @@ bool CroutFactor(double* a, Index n, double* s, int* Indx, int& Sign, FBefore&& 
   for (Index J0 = 0; J0 < n; J0 += LUGroup) {
     const Index J1 = std::min(n, J0 + LUGroup);
     // Updates of the group's columns from the columns 0..J0-1, each element's terms
-    // in ascending k: first the rows above J0 (whose final values feed the rest) ...
-    for (Index k = 0; k + 1 < J0; ++k) {
-      const double* Lk = ColP(k);
-      for (Index j = J0; j < J1; ++j) {
-        double* Cj = ColP(j);
-        const double ukj = Cj[k];
-        for (Index i = k + 1; i < J0; ++i) Cj[i] -= Lk[i] * ukj;
+    // in ascending k: first the rows above J0 (whose final values feed the rest), a
+    // unit lower triangular solve done in row blocks: the terms of the rows before
+    // the block as one product, then the triangle inside the block ...
+    for (Index B0 = 0; B0 < J0; B0 += LUGroup) {
+      const Index B1 = std::min(J0, B0 + LUGroup);
+      if (B0 > 0)
+        Gemm<true>(B1 - B0, J1 - J0, B0, Operand{a + B0, n, false}, Operand{a + J0 * n, n, false},
+                   a + J0 * n + B0, n);
+      for (Index k = B0; k + 1 < B1; ++k) {
+        const double* Lk = ColP(k);
+        for (Index j = J0; j < J1; ++j) {
+          double* Cj = ColP(j);
+          const double ukj = Cj[k];
+          for (Index i = k + 1; i < B1; ++i) Cj[i] -= Lk[i] * ukj;
+        }
       }
     }
     // ... then the rows J0..n-1 as one product.
