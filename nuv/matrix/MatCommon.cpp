@@ -49,4 +49,20 @@ int PercentileRank(int n, double prob) {
   return std::min(k, n - 1);
 }
 
+std::vector<int> CombSortPermutation(int Lo, int Hi, bool Ascending, const std::vector<double>& Keys) {
+  struct Item {
+    double Key;
+    int Pos;
+  };
+  std::vector<Item> Items(Keys.size());
+  for (size_t k = 0; k < Keys.size(); ++k) Items[k] = {Keys[k], Lo + static_cast<int>(k)};
+  Item* It = Items.data();
+  CombSortPositions(
+      Lo, Hi, Ascending, [It, Lo](int i) { return It[i - Lo].Key; },
+      [It, Lo](int i, int j) { std::swap(It[i - Lo], It[j - Lo]); });
+  std::vector<int> Perm(Items.size());
+  for (size_t k = 0; k < Items.size(); ++k) Perm[k] = Items[k].Pos;
+  return Perm;
+}
+
 }  // namespace nuv

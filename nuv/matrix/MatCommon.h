@@ -4,6 +4,7 @@
 // rank and the progress counter of the block statistics. Not exported.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -49,6 +50,33 @@ inline int TargetIndex(int64_t Index) { return (Index >= 1 && Index <= INT32_MAX
 // The 0-based rank of the percentile prob (in percent, limited to 0..100, NaN as 0)
 // among n >= 1 values: round(n * prob / 100), halves to even, at most n - 1.
 int PercentileRank(int n, double prob);
+
+// Comb sort of the positions Lo..Hi by Key (a function of the position), calling
+// Exchange(i, j) for every exchange: gap = Hi - Lo, per pass gap = trunc(gap / 1.3) (at
+// least 1), until a pass with gap 1 made no exchange. Key must follow the exchanges.
+template <class FKey, class FExchange>
+void CombSortPositions(int Lo, int Hi, bool Ascending, FKey&& Key, FExchange&& Exchange) {
+  int Gap = Hi - Lo;
+  if (Gap <= 0) return;
+  bool Exchanged;
+  do {
+    Gap = static_cast<int>(std::trunc(Gap / 1.3));
+    if (Gap < 1) Gap = 1;
+    Exchanged = false;
+    for (int i = Lo; i + Gap <= Hi; ++i) {
+      const double a = Key(i), b = Key(i + Gap);
+      if (Ascending ? (a > b) : (a < b)) {
+        Exchange(i, i + Gap);
+        Exchanged = true;
+      }
+    }
+  } while (Gap > 1 || Exchanged);
+}
+
+// The same sort on a copy of the keys (Keys[k] belongs to position Lo + k), returning
+// the final arrangement: Perm[i - Lo] is the original position now at position i. No
+// handler can watch the exchanges then, so the lines themselves move once at the end.
+std::vector<int> CombSortPermutation(int Lo, int Hi, bool Ascending, const std::vector<double>& Keys);
 
 // The progress report of the block statistics of the 3-D and 4-D arrays: over P
 // (column, row) pairs, each pair whose running count is a multiple of P div 100 + 1

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nuv/math1/sorting.h"
+#include "nuv/matrix/MatCommon.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/platform/Random.h"
 #include "nuv/vector/TIntVector.h"
@@ -40,17 +41,6 @@ struct TBlock {
   int NRows() const { return R1 >= R0 ? R1 - R0 + 1 : 0; }
   size_t Count() const { return static_cast<size_t>(NCols()) * static_cast<size_t>(NRows()); }
 };
-
-// round(x) with halves to even, for a finite x in the int range.
-int RoundHalfEven(double x) { return static_cast<int>(std::nearbyint(x)); }
-
-// Rank round(n * prob / 100), prob limited to 0..100 (NaN as 0), at most n - 1.
-int PercentileRank(int n, double prob) {
-  if (!(prob >= 0.0)) prob = 0.0;
-  if (prob > 100.0) prob = 100.0;
-  const int k = RoundHalfEven(static_cast<double>(n) * prob / 100.0);
-  return std::min(k, n - 1);
-}
 
 int SaturateToInt(int64_t v) {
   return v > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(v);
@@ -462,51 +452,6 @@ void TMatrix::MeanVec(TDims Dim, TVector* Means) const {
 // sorting
 // ===================================================================================
 
-namespace {
-
-// Comb sort of the positions Lo..Hi by Key (a function of the position), calling
-// Exchange(i, j) for every exchange: gap = Hi - Lo, per pass gap = trunc(gap / 1.3) (at
-// least 1), until a pass with gap 1 made no exchange. Key must follow the exchanges.
-template <class FKey, class FExchange>
-void CombSortPositions(int Lo, int Hi, bool Ascending, FKey&& Key, FExchange&& Exchange) {
-  int Gap = Hi - Lo;
-  if (Gap <= 0) return;
-  bool Exchanged;
-  do {
-    Gap = static_cast<int>(std::trunc(Gap / 1.3));
-    if (Gap < 1) Gap = 1;
-    Exchanged = false;
-    for (int i = Lo; i + Gap <= Hi; ++i) {
-      const double a = Key(i), b = Key(i + Gap);
-      if (Ascending ? (a > b) : (a < b)) {
-        Exchange(i, i + Gap);
-        Exchanged = true;
-      }
-    }
-  } while (Gap > 1 || Exchanged);
-}
-
-// The same sort on a copy of the keys, returning the final arrangement: Perm[i - Lo]
-// is the original position now at position i. No handler can watch the exchanges
-// then, so the lines themselves move once at the end.
-std::vector<int> CombSortPermutation(int Lo, int Hi, bool Ascending, const std::vector<double>& Keys) {
-  struct Item {
-    double Key;
-    int Pos;
-  };
-  std::vector<Item> Items(Keys.size());
-  for (size_t k = 0; k < Keys.size(); ++k) Items[k] = {Keys[k], Lo + static_cast<int>(k)};
-  Item* It = Items.data();
-  CombSortPositions(
-      Lo, Hi, Ascending, [It, Lo](int i) { return It[i - Lo].Key; },
-      [It, Lo](int i, int j) { std::swap(It[i - Lo], It[j - Lo]); });
-  std::vector<int> Perm(Items.size());
-  for (size_t k = 0; k < Items.size(); ++k) Perm[k] = Items[k].Pos;
-  return Perm;
-}
-
-}  // namespace
-
 void TMatrix::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
   if (SortColIx < 1 || SortColIx > FNCol) return;
   MakeValidColRange(LowCol, HighCol);
@@ -803,10 +748,21 @@ int TMatrix::CalcDistMat(TDistMode Mode, TMatrix* DMat) {
         d = std::sqrt(d);
       else if (Sim)
         d = Similarity(Mode, d, SqNorm[i0], SqNorm[j]);
-      Put(i, static_cast<int>(j) + 1, d);
+      if (Direct)
+        D[i0 * NR + j] = d;  // (i, j); the mirror image follows below
+      else
+        Put(i, static_cast<int>(j) + 1, d);
     }
   }
   PutDiag(N);
+  if (Direct) {
+    // (j, i) := (i, j) for i < j, in square tiles.
+    constexpr size_t Tile = 64;
+    for (size_t jb = 0; jb < NR; jb += Tile)
+      for (size_t ib = 0; ib <= jb; ib += Tile)
+        for (size_t j = jb; j < std::min(NR, jb + Tile); ++j)
+          for (size_t i = ib; i < std::min(j, ib + Tile); ++i) D[j * NR + i] = D[i * NR + j];
+  }
   return 0;
 }
 
