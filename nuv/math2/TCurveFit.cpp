@@ -517,8 +517,8 @@ void TCurveFit::CalcCircleFit(double& Radius, double& CenterX, double& CenterY) 
   const Extended s = n * sumxy - sumx * sumy;
   const Extended u = t * m - s * s;
   if (u == 0) throw ENUVMath2Error("CalcCircleFit: radius is infinite");
-  const Extended b = (sumxq + sumyq) * sumy - n * (sumxy2 + sumy3);
-  const Extended c = (sumxq + sumyq) * sumx - n * (sumx2y + sumx3);
+  const Extended b = (sumxq + sumyq) * sumy - n * (sumx2y + sumy3);
+  const Extended c = (sumxq + sumyq) * sumx - n * (sumxy2 + sumx3);
   const Extended cx = (s * b + t * c) / (2 * u);
   const Extended cy = (s * c + m * b) / (2 * u);
   const Extended R2 = (sumxq + sumyq - 2 * (sumx * cx + sumy * cy) + n * (cx * cx + cy * cy)) / n;
