@@ -4,6 +4,7 @@
 // rank and the progress counter of the block statistics. Not exported.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +78,95 @@ void CombSortPositions(int Lo, int Hi, bool Ascending, FKey&& Key, FExchange&& E
 // the final arrangement: Perm[i - Lo] is the original position now at position i. No
 // handler can watch the exchanges then, so the lines themselves move once at the end.
 std::vector<int> CombSortPermutation(int Lo, int Hi, bool Ascending, const std::vector<double>& Keys);
+
+// The row sort of the matrix classes on a column-major store P of NC columns and NR
+// rows (row r of column c at (c - 1) * NR + (r - 1)): the rows LowRow..HighRow (made
+// valid on NR, columns LowCol..HighCol on NC) are comb-sorted by the key column
+// SortColIx; each exchange swaps the two rows over the column range, and in the key
+// column too when that lies outside the range. Watched: every exchange is made at once
+// and reported as Report(r1, r2, LowCol, HighCol); otherwise the rows move once at the
+// end. Returns false, touching nothing, when the key column lies outside 1..NC or the
+// row range holds fewer than two rows.
+template <class T, class FReport>
+bool SortStoreRows(T* P, int NC, int NR, int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol,
+                   int HighRow, bool Watched, FReport&& Report) {
+  if (SortColIx < 1 || SortColIx > NC) return false;
+  MakeValidIndexRange(NC, LowCol, HighCol);
+  MakeValidIndexRange(NR, LowRow, HighRow);
+  if (HighRow - LowRow <= 0) return false;
+  const size_t R = static_cast<size_t>(NR);
+  T* Key = P + static_cast<size_t>(SortColIx - 1) * R;  // row r at Key[r - 1]
+  const bool KeyOutside = SortColIx < LowCol || SortColIx > HighCol;
+  if (Watched) {
+    CombSortPositions(
+        LowRow, HighRow, Ascending, [Key](int r) { return static_cast<double>(Key[r - 1]); },
+        [&](int r1, int r2) {
+          for (int c = LowCol; c <= HighCol; ++c) {
+            T* Col = P + static_cast<size_t>(c - 1) * R;
+            std::swap(Col[r1 - 1], Col[r2 - 1]);
+          }
+          if (KeyOutside) std::swap(Key[r1 - 1], Key[r2 - 1]);
+          Report(r1, r2, LowCol, HighCol);
+        });
+  } else {
+    std::vector<double> Keys(static_cast<size_t>(HighRow - LowRow + 1));
+    for (int r = LowRow; r <= HighRow; ++r) Keys[static_cast<size_t>(r - LowRow)] = static_cast<double>(Key[r - 1]);
+    const std::vector<int> Perm = CombSortPermutation(LowRow, HighRow, Ascending, Keys);
+    std::vector<T> Tmp(Perm.size());
+    auto Permute = [&](int c) {
+      T* Col = P + static_cast<size_t>(c - 1) * R;
+      for (size_t k = 0; k < Perm.size(); ++k) Tmp[k] = Col[Perm[k] - 1];
+      std::copy(Tmp.begin(), Tmp.end(), Col + (LowRow - 1));
+    };
+    for (int c = LowCol; c <= HighCol; ++c) Permute(c);
+    if (KeyOutside) Permute(SortColIx);
+  }
+  return true;
+}
+
+// The column sort: the columns LowCol..HighCol are comb-sorted by the key row
+// SortRowIx; each exchange swaps the two columns over the row range LowRow..HighRow,
+// and in the key row too when that lies outside the range; reported as Report(c1, c2,
+// LowRow, HighRow). Otherwise as SortStoreRows.
+template <class T, class FReport>
+bool SortStoreCols(T* P, int NC, int NR, int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol,
+                   int HighRow, bool Watched, FReport&& Report) {
+  if (SortRowIx < 1 || SortRowIx > NR) return false;
+  MakeValidIndexRange(NC, LowCol, HighCol);
+  MakeValidIndexRange(NR, LowRow, HighRow);
+  if (HighCol - LowCol <= 0) return false;
+  const size_t R = static_cast<size_t>(NR);
+  auto KeyCell = [&](int c) -> T& { return P[static_cast<size_t>(c - 1) * R + static_cast<size_t>(SortRowIx - 1)]; };
+  const bool KeyOutside = SortRowIx < LowRow || SortRowIx > HighRow;
+  const size_t Len = static_cast<size_t>(HighRow - LowRow + 1);
+  auto Seg = [&](int c) { return P + static_cast<size_t>(c - 1) * R + static_cast<size_t>(LowRow - 1); };
+  if (Watched) {
+    CombSortPositions(
+        LowCol, HighCol, Ascending, [&](int c) { return static_cast<double>(KeyCell(c)); },
+        [&](int c1, int c2) {
+          std::swap_ranges(Seg(c1), Seg(c1) + Len, Seg(c2));
+          if (KeyOutside) std::swap(KeyCell(c1), KeyCell(c2));
+          Report(c1, c2, LowRow, HighRow);
+        });
+  } else {
+    std::vector<double> Keys;
+    Keys.reserve(static_cast<size_t>(HighCol - LowCol + 1));
+    for (int c = LowCol; c <= HighCol; ++c) Keys.push_back(static_cast<double>(KeyCell(c)));
+    const std::vector<int> Perm = CombSortPermutation(LowCol, HighCol, Ascending, Keys);
+    std::vector<T> Block(Perm.size() * Len);
+    std::vector<T> KeyCopy(Perm.size());
+    for (size_t k = 0; k < Perm.size(); ++k) {
+      std::copy(Seg(LowCol + static_cast<int>(k)), Seg(LowCol + static_cast<int>(k)) + Len, Block.data() + k * Len);
+      KeyCopy[k] = KeyCell(LowCol + static_cast<int>(k));
+    }
+    for (size_t k = 0; k < Perm.size(); ++k) {
+      const size_t From = static_cast<size_t>(Perm[k] - LowCol);
+      std::copy(Block.data() + From * Len, Block.data() + (From + 1) * Len, Seg(LowCol + static_cast<int>(k)));
+      if (KeyOutside) KeyCell(LowCol + static_cast<int>(k)) = KeyCopy[From];
+    }
+  }
+  return true;
+}
 
 // The progress report of the block statistics of the 3-D and 4-D arrays: over P
 // (column, row) pairs, each pair whose running count is a multiple of P div 100 + 1

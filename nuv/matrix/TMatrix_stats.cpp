@@ -453,78 +453,17 @@ void TMatrix::MeanVec(TDims Dim, TVector* Means) const {
 // ===================================================================================
 
 void TMatrix::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
-  if (SortColIx < 1 || SortColIx > FNCol) return;
-  MakeValidColRange(LowCol, HighCol);
-  MakeValidRowRange(LowRow, HighRow);
-  if (HighRow - LowRow <= 0) return;
-  const size_t NR = static_cast<size_t>(FNRow);
-  double* Key = Mat.data() + static_cast<size_t>(SortColIx - 1) * NR;  // row r at Key[r - 1]
-  const bool KeyOutside = SortColIx < LowCol || SortColIx > HighCol;
-  if (FOnSortExchange) {
-    CombSortPositions(
-        LowRow, HighRow, Ascending, [Key](int r) { return Key[r - 1]; },
-        [&](int r1, int r2) {
-          for (int c = LowCol; c <= HighCol; ++c) {
-            double* Col = Mat.data() + static_cast<size_t>(c - 1) * NR;
-            std::swap(Col[r1 - 1], Col[r2 - 1]);
-          }
-          if (KeyOutside) std::swap(Key[r1 - 1], Key[r2 - 1]);
-          SortExchange(2, r1, r2, LowCol, HighCol);
-        });
-  } else {
-    const std::vector<double> Keys(Key + (LowRow - 1), Key + HighRow);
-    const std::vector<int> Perm = CombSortPermutation(LowRow, HighRow, Ascending, Keys);
-    std::vector<double> Tmp(Perm.size());
-    auto Permute = [&](int c) {
-      double* Col = Mat.data() + static_cast<size_t>(c - 1) * NR;
-      for (size_t k = 0; k < Perm.size(); ++k) Tmp[k] = Col[Perm[k] - 1];
-      std::copy(Tmp.begin(), Tmp.end(), Col + (LowRow - 1));
-    };
-    for (int c = LowCol; c <= HighCol; ++c) Permute(c);
-    if (KeyOutside) Permute(SortColIx);
-  }
-  Changed();
+  if (SortStoreRows(Mat.data(), FNCol, FNRow, SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow,
+                    static_cast<bool>(FOnSortExchange),
+                    [this](int r1, int r2, int Lo, int Hi) { SortExchange(2, r1, r2, Lo, Hi); }))
+    Changed();
 }
 
 void TMatrix::SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
-  if (SortRowIx < 1 || SortRowIx > FNRow) return;
-  MakeValidColRange(LowCol, HighCol);
-  MakeValidRowRange(LowRow, HighRow);
-  if (HighCol - LowCol <= 0) return;
-  const size_t NR = static_cast<size_t>(FNRow);
-  auto KeyOf = [this, NR, SortRowIx](int c) {
-    return Mat[static_cast<size_t>(c - 1) * NR + static_cast<size_t>(SortRowIx - 1)];
-  };
-  const bool KeyOutside = SortRowIx < LowRow || SortRowIx > HighRow;
-  const size_t Len = static_cast<size_t>(HighRow - LowRow + 1);
-  auto Seg = [&](int c) { return Mat.data() + static_cast<size_t>(c - 1) * NR + static_cast<size_t>(LowRow - 1); };
-  auto KeyCell = [&](int c) -> double& {
-    return Mat[static_cast<size_t>(c - 1) * NR + static_cast<size_t>(SortRowIx - 1)];
-  };
-  if (FOnSortExchange) {
-    CombSortPositions(LowCol, HighCol, Ascending, KeyOf, [&](int c1, int c2) {
-      std::swap_ranges(Seg(c1), Seg(c1) + Len, Seg(c2));
-      if (KeyOutside) std::swap(KeyCell(c1), KeyCell(c2));
-      SortExchange(1, c1, c2, LowRow, HighRow);
-    });
-  } else {
-    std::vector<double> Keys;
-    Keys.reserve(static_cast<size_t>(HighCol - LowCol + 1));
-    for (int c = LowCol; c <= HighCol; ++c) Keys.push_back(KeyOf(c));
-    const std::vector<int> Perm = CombSortPermutation(LowCol, HighCol, Ascending, Keys);
-    std::vector<double> Block(Perm.size() * Len);
-    std::vector<double> KeyCopy(Perm.size());
-    for (size_t k = 0; k < Perm.size(); ++k) {
-      std::copy(Seg(LowCol + static_cast<int>(k)), Seg(LowCol + static_cast<int>(k)) + Len, Block.data() + k * Len);
-      KeyCopy[k] = KeyCell(LowCol + static_cast<int>(k));
-    }
-    for (size_t k = 0; k < Perm.size(); ++k) {
-      const size_t From = static_cast<size_t>(Perm[k] - LowCol);
-      std::copy(Block.data() + From * Len, Block.data() + (From + 1) * Len, Seg(LowCol + static_cast<int>(k)));
-      if (KeyOutside) KeyCell(LowCol + static_cast<int>(k)) = KeyCopy[From];
-    }
-  }
-  Changed();
+  if (SortStoreCols(Mat.data(), FNCol, FNRow, SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow,
+                    static_cast<bool>(FOnSortExchange),
+                    [this](int c1, int c2, int Lo, int Hi) { SortExchange(1, c1, c2, Lo, Hi); }))
+    Changed();
 }
 
 // ===================================================================================
