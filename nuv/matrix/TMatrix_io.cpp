@@ -1,13 +1,10 @@
 // TMatrix: data file, stream record, binary file and interchange text (the layouts
 // are described in TMatrix.h and MatXml.h).
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 
-#include "nuv/base/StreamHelpers.h"
 #include "nuv/matrix/MatBinary.h"
+#include "nuv/matrix/MatDataIO.h"
 #include "nuv/matrix/MatXmlIO.h"
 #include "nuv/matrix/TMatrix.h"
 
@@ -19,95 +16,6 @@ namespace {
 constexpr int64_t kLoadGrowthSlack = int64_t(1) << 20;
 // Rows moved together between the column-major store and the row-major file.
 constexpr int kTileRows = 8;
-
-int64_t FileSize(const std::string& FileName) {
-  std::error_code Ec;
-  const auto Size = std::filesystem::file_size(FileName, Ec);
-  return Ec ? 0 : static_cast<int64_t>(Size);
-}
-
-bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
-
-// Splits a line at whitespace and parses every token as a double; false when a token
-// is not a number.
-bool ParseNumberLine(const std::string& Line, std::vector<double>& Out, size_t& Count) {
-  Count = 0;
-  size_t i = 0;
-  while (i < Line.size()) {
-    while (i < Line.size() && IsBlank(Line[i])) ++i;
-    if (i >= Line.size()) break;
-    const size_t Start = i;
-    while (i < Line.size() && !IsBlank(Line[i])) ++i;
-    double V = 0;
-    if (!ParseMatValue(std::string_view(Line).substr(Start, i - Start), V)) return false;
-    Out.push_back(V);
-    ++Count;
-  }
-  return true;
-}
-
-// Parses exactly N whitespace-separated integers.
-bool ParseIntegers(const std::string& Line, int* Values, int N) {
-  std::vector<double> Numbers;
-  size_t Count = 0;
-  if (!ParseNumberLine(Line, Numbers, Count) || Count != static_cast<size_t>(N)) return false;
-  for (int k = 0; k < N; ++k) {
-    const double V = Numbers[static_cast<size_t>(k)];
-    if (!(V >= INT32_MIN && V <= INT32_MAX) || std::trunc(V) != V) return false;
-    Values[k] = static_cast<int>(V);
-  }
-  return true;
-}
-
-// DataID on one line of the data file: '%' and the bytes below 32 as %XX.
-std::string EscapeLine(const std::string& Text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string Out;
-  for (const char C : Text) {
-    const auto B = static_cast<unsigned char>(C);
-    if (B < 32 || C == '%') {
-      Out += '%';
-      Out += kHex[B >> 4];
-      Out += kHex[B & 15];
-    } else {
-      Out += C;
-    }
-  }
-  return Out;
-}
-
-int HexDigit(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  return -1;
-}
-
-std::string UnescapeLine(const std::string& Text) {
-  std::string Out;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    if (Text[i] == '%' && i + 2 < Text.size() && HexDigit(Text[i + 1]) >= 0 && HexDigit(Text[i + 2]) >= 0) {
-      Out += static_cast<char>(HexDigit(Text[i + 1]) * 16 + HexDigit(Text[i + 2]));
-      i += 2;
-    } else {
-      Out += Text[i];
-    }
-  }
-  return Out;
-}
-
-// The stored block of a header: empty (0 values) or inside the stored size.
-bool ValidBlock(int Nc, int Nr, int LoC, int LoR, int HiC, int HiR, int& NBlockCols, int& NBlockRows) {
-  if (Nc < 0 || Nr < 0) return false;
-  if (HiC < LoC || HiR < LoR) {
-    NBlockCols = NBlockRows = 0;
-    return true;
-  }
-  if (LoC < 1 || HiC > Nc || LoR < 1 || HiR > Nr) return false;
-  NBlockCols = HiC - LoC + 1;
-  NBlockRows = HiR - LoR + 1;
-  return true;
-}
 
 bool ReadHeaderBlock(std::FILE* F, TMatBlockHeader& H) {
   uint8_t Block[kMatBlockSize];
@@ -242,55 +150,14 @@ bool TMatrix::SaveAsXMLFile(const std::string& FName, const std::string& DataID)
 bool TMatrix::StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const {
   MakeValidColRange(LoC, HiC);
   MakeValidRowRange(LoR, HiR);
-  if (HiC < LoC || HiR < LoR) {
-    LoC = LoR = 1;
-    HiC = HiR = 0;
-  }
-  TTextFile F;
-  if (!F.Rewrite(FileName)) return false;
-  F.WriteLine(std::to_string(FNCol) + " " + std::to_string(FNRow) + " " + std::to_string(LoC) + " " +
-              std::to_string(LoR) + " " + std::to_string(HiC) + " " + std::to_string(HiR));
-  F.WriteLine(EscapeLine(FDataID));
-  std::string Line;
-  for (int r = LoR; r <= HiR && !F.WriteFailed(); ++r) {
-    Line.clear();
-    for (int c = LoC; c <= HiC; ++c) {
-      if (c > LoC) Line += ' ';
-      Line += FormatMatValue(GetVal(c, r), 0, -1);
-    }
-    F.WriteLine(Line);
-  }
-  return F.Close();
+  return WriteMatDataFile(FileName, FNCol, FNRow, LoC, LoR, HiC, HiR, FDataID, false,
+                          [this](int c, int r) { return GetVal(c, r); });
 }
 
 bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize) {
-  TTextFile F;
-  if (!F.Reset(FileName)) return false;
-  std::string Line;
-  int H[6];
-  if (!F.ReadLine(Line) || !ParseIntegers(Line, H, 6)) return false;
-  int NBlockCols = 0, NBlockRows = 0;
-  if (!ValidBlock(H[0], H[1], H[2], H[3], H[4], H[5], NBlockCols, NBlockRows)) return false;
-  std::string NewDataID;
-  if (!F.ReadLine(NewDataID)) return false;
-  NewDataID = UnescapeLine(NewDataID);
-  // Every value takes at least a digit and a separator: a header claiming more values
-  // than the file can hold is refused before anything is allocated.
-  const int64_t NValues = static_cast<int64_t>(NBlockCols) * NBlockRows;
-  if (NValues > 0 && FileSize(FileName) < 2 * NValues - 1) return false;
-  std::vector<double> RowValues;
-  std::vector<double> Block(static_cast<size_t>(NValues));
-  for (int r = 0; r < NBlockRows; ++r) {
-    RowValues.clear();
-    size_t Count = 0;
-    if (!F.ReadLine(Line) || !ParseNumberLine(Line, RowValues, Count) || Count != static_cast<size_t>(NBlockCols))
-      return false;
-    for (int c = 0; c < NBlockCols; ++c)
-      Block[static_cast<size_t>(c) * static_cast<size_t>(NBlockRows) + static_cast<size_t>(r)] =
-          RowValues[static_cast<size_t>(c)];
-  }
-  F.Close();
-  return StoreLoadedBlock(AdjustMatrixSize, H[0], H[1], H[2], H[3], NBlockCols, NBlockRows, Block, NewDataID);
+  TMatDataBlock B;
+  return ReadMatDataFile(FileName, B) && StoreLoadedBlock(AdjustMatrixSize, B.NCol, B.NRow, B.LoC, B.LoR,
+                                                          B.NBlockCols, B.NBlockRows, B.Values, B.DataID);
 }
 
 bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, bool AutoDetect) {
@@ -303,7 +170,7 @@ bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, b
   int Rows = 0;
   while (F.ReadLine(Line)) {
     size_t Count = 0;
-    if (!ParseNumberLine(Line, RowMajor, Count)) return false;
+    if (!ParseMatNumberLine(Line, RowMajor, Count)) return false;
     if (Count == 0) continue;  // a blank line
     if (Rows == 0) Cols = Count;
     if (Count != Cols || Cols > INT32_MAX || Rows == INT32_MAX) return false;
@@ -335,25 +202,7 @@ bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, b
 void TMatrix::SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const {
   MakeValidColRange(LoC, HiC);
   MakeValidRowRange(LoR, HiR);
-  if (HiC < LoC || HiR < LoR) {
-    LoC = LoR = 1;
-    HiC = HiR = 0;
-  }
-  const size_t NValues =
-      HiC < LoC ? 0 : static_cast<size_t>(HiC - LoC + 1) * static_cast<size_t>(HiR - LoR + 1);
-  std::vector<uint8_t> Bytes(6 * 10 + 4 + FDataID.size() + NValues * 10);
-  uint8_t* P = Bytes.data();
-  for (const int V : {FNCol, FNRow, LoC, LoR, HiC, HiR}) {
-    EncodeExtended(V, P);
-    P += 10;
-  }
-  PutLE32(P, static_cast<int32_t>(FDataID.size()));
-  P += 4;
-  std::memcpy(P, FDataID.data(), FDataID.size());
-  P += FDataID.size();
-  for (int c = LoC; c <= HiC; ++c)
-    for (int r = LoR; r <= HiR; ++r, P += 10) EncodeExtended(GetVal(c, r), P);
-  OutStream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  WriteMatRecord(OutStream, FNCol, FNRow, LoC, LoR, HiC, HiR, FDataID, [this](int c, int r) { return GetVal(c, r); });
 }
 
 void TMatrix::SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const {
@@ -366,32 +215,10 @@ void TMatrix::SaveToStream(TFileStream* OutStream, int LoC, int LoR, int HiC, in
 }
 
 bool TMatrix::LoadRecord(TStream* InStream, bool AdjustMatrixSize) {
-  if (InStream == nullptr) return false;
-  const auto Fail = [InStream]() {
-    InStream->Seek(0, TSeekOrigin::soEnd);
-    return false;
-  };
-  int H[6];
-  for (int& V : H) {
-    bool End = false;
-    const Extended X = ReadExtendedFromStream(*InStream, End);
-    if (End || !(X >= INT32_MIN && X <= INT32_MAX) || std::trunc(X) != X) return Fail();
-    V = static_cast<int>(X);
-  }
-  bool End = false;
-  const int32_t IDLength = ReadLongintFromStream(*InStream, End);
-  if (End || IDLength < 0 || IDLength > InStream->Remaining()) return Fail();
-  std::string NewDataID(static_cast<size_t>(IDLength), '\0');
-  InStream->ReadBuffer(NewDataID.data(), IDLength);
-  int NBlockCols = 0, NBlockRows = 0;
-  if (!ValidBlock(H[0], H[1], H[2], H[3], H[4], H[5], NBlockCols, NBlockRows)) return Fail();
-  const int64_t NValues = static_cast<int64_t>(NBlockCols) * NBlockRows;
-  if (NValues > InStream->Remaining() / 10) return Fail();
-  std::vector<uint8_t> Bytes(static_cast<size_t>(NValues) * 10);
-  InStream->ReadBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
-  std::vector<double> Block(static_cast<size_t>(NValues));
-  for (size_t k = 0; k < Block.size(); ++k) Block[k] = static_cast<double>(DecodeExtended(&Bytes[k * 10]));
-  return StoreLoadedBlock(AdjustMatrixSize, H[0], H[1], H[2], H[3], NBlockCols, NBlockRows, Block, NewDataID);
+  TMatDataBlock B;
+  return InStream != nullptr && ReadMatRecord(*InStream, B) &&
+         StoreLoadedBlock(AdjustMatrixSize, B.NCol, B.NRow, B.LoC, B.LoR, B.NBlockCols, B.NBlockRows, B.Values,
+                          B.DataID);
 }
 
 bool TMatrix::LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize) {
@@ -440,7 +267,7 @@ bool TMatrix::LoadBinary(const std::string& FName) {
   if (F == nullptr) return false;
   TFileCloser Closer(F);
   TMatBlockHeader H;
-  if (!ReadHeaderBlock(F, H) || !UsableHeader(H, FileSize(FName))) return false;
+  if (!ReadHeaderBlock(F, H) || !UsableHeader(H, MatFileSize(FName))) return false;
   const size_t NC = static_cast<size_t>(H.NumX);
   const size_t NR = static_cast<size_t>(H.NumY);
   if (!PlausibleLoadSize(H.NumX, H.NumY, static_cast<int64_t>(NC * NR))) return false;
@@ -478,7 +305,7 @@ bool TMatrix::ReadBinaryHeader(const std::string& FName, int& NrColumns, int& Nr
   NrColumns = H.NumX;
   NrRows = H.NumY;
   DataID = H.DataID;
-  return UsableHeader(H, FileSize(FName));
+  return UsableHeader(H, MatFileSize(FName));
 }
 
 }  // namespace nuv
