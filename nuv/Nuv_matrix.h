@@ -4,6 +4,7 @@
 
 #include "nuv/Nuv_vector.h"
 #include "nuv/matrix/MatXml.h"
+#include "nuv/matrix/TIntMatrix.h"
 #include "nuv/matrix/TMat3D.h"
 #include "nuv/matrix/TMat4D.h"
 #include "nuv/matrix/TMatrix.h"

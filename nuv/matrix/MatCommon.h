@@ -48,6 +48,20 @@ std::vector<T> NewMatStore(const TComponent* Sender, size_t N) {
 // every element setter drops.
 inline int TargetIndex(int64_t Index) { return (Index >= 1 && Index <= INT32_MAX) ? static_cast<int>(Index) : 0; }
 
+// The bounds rule of the CopyFrom operations for a source of SC columns and SR rows:
+// each bound is limited to 1..its extent (a bound <= 0 becomes 1; (0, 0) is not the
+// whole range) and each pair is put in order. False when the source has no element.
+inline bool ClampCopySource(int SC, int SR, int& ColLo, int& RowLo, int& ColHi, int& RowHi) {
+  if (SC <= 0 || SR <= 0) return false;
+  ColLo = std::clamp(ColLo, 1, SC);
+  ColHi = std::clamp(ColHi, 1, SC);
+  RowLo = std::clamp(RowLo, 1, SR);
+  RowHi = std::clamp(RowHi, 1, SR);
+  if (ColLo > ColHi) std::swap(ColLo, ColHi);
+  if (RowLo > RowHi) std::swap(RowLo, RowHi);
+  return true;
+}
+
 // The 0-based rank of the percentile prob (in percent, limited to 0..100, NaN as 0)
 // among n >= 1 values: round(n * prob / 100), halves to even, at most n - 1.
 int PercentileRank(int n, double prob);

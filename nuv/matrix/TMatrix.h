@@ -64,6 +64,7 @@ namespace nuv {
 class TMatrix;
 class TIntVector;
 class TMat3D;
+class TIntMatrix;
 struct TMatXmlContent;
 
 // The exception class of the matrix module.
@@ -182,6 +183,9 @@ class NUV_API TMatrix : public TComponent {
   // DestRow + r - SourceRowLo). A source of 0 columns or rows copies nothing. Copying a
   // matrix into itself reads the values as they were before the copy. Null: nothing.
   void CopyFrom(const TMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
+                int DestCol, int DestRow);
+  // The same from an integer matrix, each value converted to double.
+  void CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
                 int DestCol, int DestRow);
   // The same from layer SourceLayer (limited to 1..NrOfLayers; <= 0 becomes 1) of a
   // 3-D array.

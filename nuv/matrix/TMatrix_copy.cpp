@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "nuv/matrix/MatCommon.h"
+#include "nuv/matrix/TIntMatrix.h"
 #include "nuv/matrix/TMat3D.h"
 #include "nuv/matrix/TMatrix.h"
 
@@ -10,13 +11,8 @@ namespace nuv {
 void TMatrix::CopyFromSource(int SC, int SR, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
                              int DestCol, int DestRow,
                              const std::function<void(int ColLo, int ColHi, int RowLo, int RowHi, double* Block)>& Snapshot) {
-  if (SC > 0 && SR > 0) {
-    int CLo = std::clamp(SourceColLo, 1, SC);
-    int CHi = std::clamp(SourceColHi, 1, SC);
-    int RLo = std::clamp(SourceRowLo, 1, SR);
-    int RHi = std::clamp(SourceRowHi, 1, SR);
-    if (CLo > CHi) std::swap(CLo, CHi);
-    if (RLo > RHi) std::swap(RLo, RHi);
+  int CLo = SourceColLo, RLo = SourceRowLo, CHi = SourceColHi, RHi = SourceRowHi;
+  if (ClampCopySource(SC, SR, CLo, RLo, CHi, RHi)) {
     const size_t NR = static_cast<size_t>(RHi - RLo + 1);
     // A snapshot of the block, so that copying a matrix into itself reads old values.
     std::vector<double> Block = NewMatStore<double>(this, static_cast<size_t>(CHi - CLo + 1) * NR);
@@ -51,6 +47,16 @@ void TMatrix::CopyFrom(const TMat3D* MatSource, int SourceColLo, int SourceRowLo
                  DestCol, DestRow, [&](int CLo, int CHi, int RLo, int RHi, double* Block) {
                    for (int c = CLo; c <= CHi; ++c)
                      for (int r = RLo; r <= RHi; ++r) *Block++ = MatSource->Elem(c, r, Layer);
+                 });
+}
+
+void TMatrix::CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi,
+                       int SourceRowHi, int DestCol, int DestRow) {
+  if (MatSource == nullptr) return;
+  CopyFromSource(MatSource->NrOfColumns(), MatSource->NrOfRows(), SourceColLo, SourceRowLo, SourceColHi, SourceRowHi,
+                 DestCol, DestRow, [&](int CLo, int CHi, int RLo, int RHi, double* Block) {
+                   for (int c = CLo; c <= CHi; ++c)
+                     for (int r = RLo; r <= RHi; ++r) *Block++ = MatSource->Elem(c, r);
                  });
 }
 
