@@ -294,15 +294,20 @@ class NUV_API TDataTable : public TComponent {
   // ChangedAttrib and ChangedCellStates. The caller keeps NewDMat alive as long as the
   // table uses it; the table never frees it. A matrix given before is released (its
   // two handlers cleared). Null: nothing. The table's present matrix: ownership stays
-  // as it is, the other steps happen.
+  // as it is, the other steps happen. A failed resize raises as Resize does, with the
+  // table and its handlers as they were.
   void AssignAnotherDataMatrix(TMatrix* NewDMat);
 
   // ---- structure operations (TDataTable_struct.cpp) ----
 
   // Row ix (1..NrOfRows + 1) is inserted: rows ix.. move down by one (name, attribute,
   // values as read by GetElem, states), row ix gets an empty name, attribute 0, values
-  // 0 and states 0; OnResize, the setters' notifications of every moved item (when
-  // handlers are assigned), then ChangedSetup. Other ix: nothing.
+  // 0 and states 0; OnResize, the setters' notifications of every moved item, then
+  // ChangedSetup. Other ix: nothing. The items move through the setters one by one
+  // only while a handler would see it (OnChange, OnChangeNames, OnChangeAttrib,
+  // OnChangeCellState; for columns also OnChangeSetup); otherwise they move in bulk,
+  // with the same result. The matrix's OnChange is detached meanwhile (restored also
+  // when a handler throws), so each value written fires OnChange once.
   void InsertRow(int ix);
   // Row ix (1..NrOfRows, at least two rows) is removed: the rows below move up; then
   // OnResize and ChangedSetup (and the setters' notifications as in InsertRow).
@@ -330,8 +335,12 @@ class NUV_API TDataTable : public TComponent {
   // SortColIx with the matrix's comb sort (TMatrix::SortRows). Each exchange reaches
   // ExchangeDuringSort, so the states of the block travel with the values and, with
   // IncludeHeaders, names and attributes too (also in later direct sorts of the
-  // matrix, until a sort of the table says otherwise). OnChange once at the end (from
-  // the matrix); with IncludeHeaders then ChangedNames and ChangedAttrib.
+  // matrix, until a sort of the table says otherwise); a key column outside the block
+  // moves its values, not its states. OnChange once at the end (from the matrix); with
+  // IncludeHeaders then ChangedNames and ChangedAttrib. Without a handler of the
+  // table's OnSortExchange the same sort runs on the key line alone and its permutation
+  // moves values, states and headers at once: the same result, one pass instead of a
+  // whole row per exchange.
   void SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
                 bool IncludeHeaders);
   // The same for the columns LowCol..HighCol by the values of row SortRowIx.
