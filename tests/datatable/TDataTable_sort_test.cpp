@@ -163,6 +163,19 @@ TEST(TDataTableSort, SortsOfAnExternalMatrixMoveTheStates) {
   EXPECT_EQ(M.Elem(1, 1), 9.0);
 }
 
+TEST(TDataTableSort, AMatrixHandlerOfTheCallersOwnSeesEveryExchange) {
+  TDataTable T;
+  KeyTable(T);
+  int Seen = 0;
+  T.NumericData->SetOnSortExchange([&Seen](TObject*, uint8_t, int, int, int, int) { ++Seen; });
+  T.SortRows(1, true, 0, 0, 0, 0, true);
+  EXPECT_EQ(Seen, 3);
+  EXPECT_EQ(Column(T, 1), (std::vector<double>{1, 2, 3, 4}));
+  // The table no longer hears the exchanges: states and names stay where they were.
+  EXPECT_EQ(StatesOf(T, 1), (std::vector<int>{3, 1, 4, 2}));
+  EXPECT_EQ(RowNames(T), (Strings{"R-1", "R-2", "R-3", "R-4"}));
+}
+
 TEST(TDataTableSort, NothingToSortFiresNothing) {
   TDataTable T;
   KeyTable(T);
