@@ -327,8 +327,8 @@ class NUV_API TMatrix : public TComponent {
   // 1e-100), or when AbortMathProc stops it (tested before each row of the scaling;
   // the progress protocol runs before each column of the factorisation and before
   // each column of the identity; A then holds the factorisation as far as it got).
-  // OnChange once, whatever the result. Out of memory: ENUVMatrixError "Component
-  // "Name": not enough memory on heap".
+  // OnChange once, whatever the result. Working storage: about 2 n^2 + 17 n doubles.
+  // Out of memory: ENUVMatrixError "Component "Name": not enough memory on heap".
   bool Invert();
   // Balances a square A in place by passes of diagonal similarity scalings: for
   // i = 1..n with r = sum of |A(i, j)| and c = sum of |A(j, i)| over j != i (an index
