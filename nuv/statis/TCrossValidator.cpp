@@ -179,8 +179,11 @@ bool TCrossValidator::Execute() {
           if (CheckAbort) CheckAbort(this, Abort);
         }
       } else {
-        // e. no model: the objects of this round stay tested (OR) and are not predicted
+        // e. no model: the objects of this round stay tested (OR) and are not
+        // predicted; the run goes on with the objects still untested, so it makes
+        // progress even when no model can ever be created.
         Tested.CombineWith(&TestSet, TLogicOp::loOr);
+        NTested = Tested.CountTrueBits();
       }
     }
   } catch (...) {
