@@ -8,6 +8,7 @@
 #include "nuv/math2/multivariate.h"
 #include "nuv/math2/polygon.h"
 #include "nuv/math2/regression.h"
+#include "nuv/math2/smoothing.h"
 #include "nuv/math2/svdsolve.h"
 // CalcFishQ (Fisher's separation quotient) is shared with the statistics module.
 #include "nuv/statis/special.h"
