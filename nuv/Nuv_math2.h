@@ -1,10 +1,12 @@
 // File: nuv/Nuv_math2.h
-// Multivariate analysis, clustering, curve fitting, smoothing, polygons.
+// Multivariate analysis, clustering, curve fitting, smoothing, image correlation,
+// polygons.
 #pragma once
 
 #include "nuv/Nuv_matrix.h"
 #include "nuv/math2/Math2Error.h"
 #include "nuv/math2/TCurveFit.h"
+#include "nuv/math2/imgcorr.h"
 #include "nuv/math2/multivariate.h"
 #include "nuv/math2/polygon.h"
 #include "nuv/math2/regression.h"

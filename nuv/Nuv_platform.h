@@ -1,6 +1,6 @@
 // File: nuv/Nuv_platform.h
 // The platform layer: objects and components, exceptions, events, streams, text
-// files, the uniform random generator and runtime helpers.
+// files, the uniform random generator, runtime helpers and a minimal bitmap.
 #pragma once
 
 #include "nuv/platform/Events.h"
@@ -9,6 +9,7 @@
 #include "nuv/platform/Random.h"
 #include "nuv/platform/Runtime.h"
 #include "nuv/platform/Streams.h"
+#include "nuv/platform/TBitmap.h"
 #include "nuv/platform/TObject.h"
 #include "nuv/platform/TextFile.h"
 #include "nuv/platform/version.h"
