@@ -530,4 +530,78 @@ bool SaveMatXmlFile(const std::string& FName, const TMatXmlWrite& Write) {
   return F.Close() && Written;
 }
 
+// ---- the pull reader and input paths for the library's other interchange texts ----
+
+struct TMatXmlPullReader::TImpl {
+  explicit TImpl(const TMatXmlChunkSource& Source) : Pull(Source) {}
+  TXmlPull Pull;
+  TXmlPull::TEvent Event;
+};
+
+TMatXmlPullReader::TMatXmlPullReader(const TMatXmlChunkSource& Source) : FImpl(new TImpl(Source)) {}
+
+TMatXmlPullReader::~TMatXmlPullReader() { delete FImpl; }
+
+bool TMatXmlPullReader::Next(TMatXmlItem& Item) {
+  TXmlPull::TEvent& E = FImpl->Event;
+  const bool Got = FImpl->Pull.Next(E);
+  switch (E.Kind) {
+    case TXmlPull::TKind::StartTag: Item.Kind = TMatXmlItem::TKind::StartTag; break;
+    case TXmlPull::TKind::EndTag: Item.Kind = TMatXmlItem::TKind::EndTag; break;
+    case TXmlPull::TKind::Text: Item.Kind = TMatXmlItem::TKind::Text; break;
+    case TXmlPull::TKind::End: Item.Kind = TMatXmlItem::TKind::End; break;
+    case TXmlPull::TKind::Error: Item.Kind = TMatXmlItem::TKind::Error; break;
+  }
+  Item.Name.swap(E.Name);
+  Item.Attrs.swap(E.Attrs);
+  Item.Text.swap(E.Text);
+  Item.TextCut = E.TextCut;
+  return Got;
+}
+
+size_t TMatXmlPullReader::Unread() const { return FImpl->Pull.Unread(); }
+
+std::string MatXmlAttribute(std::string_view Attrs, std::string_view Name) { return AttributeValue(Attrs, Name); }
+
+std::string MatXmlUnescape(std::string_view Text) { return XmlUnescape(Text); }
+
+bool ReadXmlTextFromStream(TStream* InStream, const TMatXmlParse& Parse) {
+  if (InStream == nullptr) return false;
+  const int64_t Start = InStream->Position();
+  std::vector<char> Buffer(1 << 16);
+  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
+    const int64_t N = InStream->Read(Buffer.data(), static_cast<int64_t>(Buffer.size()));
+    if (N <= 0) return false;
+    Chunk.assign(Buffer.data(), static_cast<size_t>(N));
+    return true;
+  };
+  size_t Tail = 0;
+  if (!Parse(Source, Tail)) {
+    InStream->SetPosition(Start);
+    return false;
+  }
+  InStream->Seek(-static_cast<int64_t>(Tail), TSeekOrigin::soCurrent);
+  return true;
+}
+
+bool ReadXmlTextFromTextFile(TTextFile& InFile, const TMatXmlParse& Parse) {
+  if (!InFile.IsOpen()) return false;
+  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
+    if (!InFile.ReadLine(Chunk)) return false;
+    Chunk += '\n';
+    return true;
+  };
+  size_t Tail = 0;
+  return Parse(Source, Tail);
+}
+
+bool LoadXmlTextFromFile(const std::string& FName, const TMatXmlParse& Parse) {
+  try {
+    TFileStream In(FName, TFileMode::fmOpenRead);
+    return ReadXmlTextFromStream(&In, Parse);
+  } catch (const EInOutError&) {
+    return false;
+  }
+}
+
 }  // namespace nuv

@@ -77,4 +77,58 @@ bool WriteMatXmlToTextFile(TTextFile& OutFile, const TMatXmlWrite& Write);
 // Creates FName and writes the lines of Write; false when that failed.
 bool SaveMatXmlFile(const std::string& FName, const TMatXmlWrite& Write);
 
+// ---- the same syntax for the library's other interchange texts (the Kohonen map) ----
+
+// One item of the input as the pull reader below delivers it: a start tag (its name
+// and the raw attribute text; "<name/>" counts as a start tag), an end tag (its name
+// without the slash), a run of character data (raw: entities are not replaced; at most
+// 4096 bytes, TextCut when the run was longer), the end of the input, or an error (the
+// input ends inside a tag, comment or processing instruction, or a tag is longer than
+// 65536 bytes). Comments, declarations and processing instructions are skipped.
+struct TMatXmlItem {
+  enum class TKind : uint8_t { StartTag, EndTag, Text, End, Error };
+  TKind Kind = TKind::End;
+  std::string Name;
+  std::string Attrs;
+  std::string Text;
+  bool TextCut = false;
+};
+
+// The pull reader of the matrix interchange text over the chunks of Source (which must
+// outlive the reader).
+class TMatXmlPullReader {
+ public:
+  explicit TMatXmlPullReader(const TMatXmlChunkSource& Source);
+  ~TMatXmlPullReader();
+  TMatXmlPullReader(const TMatXmlPullReader&) = delete;
+  TMatXmlPullReader& operator=(const TMatXmlPullReader&) = delete;
+  // The next item; false (Item.Kind End or Error) when there is none.
+  bool Next(TMatXmlItem& Item);
+  // Bytes of the current chunk not yet consumed.
+  size_t Unread() const;
+
+ private:
+  struct TImpl;
+  TImpl* FImpl;
+};
+
+// The value of attribute Name in the attribute text of a start tag, entities replaced
+// ("" when absent).
+std::string MatXmlAttribute(std::string_view Attrs, std::string_view Name);
+// Replaces the five named entities and the numeric references (&#N; &#xN;; code points
+// below 256 as one byte, others as UTF-8); anything else stays as it is.
+std::string MatXmlUnescape(std::string_view Text);
+
+// Reads a whole interchange text through Parse, which pulls the input from Source,
+// takes what it found into its container and returns true, setting UnreadTail to the
+// bytes of the last chunk that lie after the text; false refuses it.
+using TMatXmlParse = std::function<bool(const TMatXmlChunkSource& Source, size_t& UnreadTail)>;
+// From the stream's position: true when Parse succeeded (the stream then stands after
+// the text), otherwise false with the stream back at its former position. Null: false.
+bool ReadXmlTextFromStream(TStream* InStream, const TMatXmlParse& Parse);
+// From an open text file, read line by line; a closed file: false.
+bool ReadXmlTextFromTextFile(TTextFile& InFile, const TMatXmlParse& Parse);
+// Opens FName and reads as ReadXmlTextFromStream; false when it cannot be opened.
+bool LoadXmlTextFromFile(const std::string& FName, const TMatXmlParse& Parse);
+
 }  // namespace nuv
