@@ -3,3 +3,4 @@
 #pragma once
 
 #include "nuv/Nuv_matrix.h"
+#include "nuv/kohonen/TKohonen.h"

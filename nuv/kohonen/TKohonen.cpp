@@ -1,0 +1,553 @@
+#include "nuv/kohonen/TKohonen.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "nuv/matrix/MatXmlIO.h"
+#include "nuv/platform/Random.h"
+
+namespace nuv {
+
+namespace {
+
+constexpr const char* kTagNames[] = {"sizex",       "sizey",  "comment", "nrinsens",   "maxneighb",
+                                     "maxsteps",    "maxalpha", "currentstep", "cyclic", "cell",
+                                     "meanstddev", "/kohonen", "invalidtag"};
+constexpr const char* kBeginTag = "kohonen";
+// Bytes of the comment per <comment> element: escaped (at most 6 bytes per byte) it
+// stays below the 4096 bytes of character data the reader keeps.
+constexpr size_t kCommentPiece = 512;
+// Largest number of weights a reader accepts (far beyond what any input can describe).
+constexpr int64_t kMaxWeights = int64_t(1) << 48;
+
+bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
+
+std::string_view Trim(std::string_view S) {
+  while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
+  while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
+  return S;
+}
+
+// Splits Text at blanks into exactly N tokens; false for any other count.
+bool SplitExactly(std::string_view Text, std::string_view* Tokens, int N) {
+  int Count = 0;
+  size_t i = 0;
+  while (true) {
+    while (i < Text.size() && IsBlank(Text[i])) ++i;
+    if (i >= Text.size()) return Count == N;
+    const size_t Start = i;
+    while (i < Text.size() && !IsBlank(Text[i])) ++i;
+    if (Count == N) return false;
+    Tokens[Count++] = Text.substr(Start, i - Start);
+  }
+}
+
+bool ParseInt64(std::string_view Text, int64_t& Value) {
+  Text = Trim(Text);
+  if (Text.empty()) return false;
+  int64_t V = 0;
+  const auto [Ptr, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), V);
+  if (Ec != std::errc() || Ptr != Text.data() + Text.size()) return false;
+  Value = V;
+  return true;
+}
+
+bool ParseInt32(std::string_view Text, int64_t Lo, int& Value) {
+  int64_t V = 0;
+  if (!ParseInt64(Text, V) || V < Lo || V > INT_MAX) return false;
+  Value = static_cast<int>(V);
+  return true;
+}
+
+// Saturating conversion of a rounded double to int (NaN gives 0).
+int ToIntSat(double V) {
+  if (!(V == V)) return 0;
+  if (V >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (V <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(V);
+}
+
+// Squared Euclidean distance of two vectors of N values, summed in index order.
+inline double SqrDist(const double* W, const double* X, int N) {
+  double S = 0.0;
+  for (int e = 0; e < N; ++e) {
+    const double d = W[e] - X[e];
+    S += d * d;
+  }
+  return S;
+}
+
+std::string FormatValue(double V) { return FormatMatValue(V, 0, -1); }
+
+}  // namespace
+
+std::string KohonenXmlTagName(TKohonenXMLTag Tag) {
+  const auto Ix = static_cast<size_t>(Tag);
+  return Ix < std::size(kTagNames) ? kTagNames[Ix] : kTagNames[std::size(kTagNames) - 1];
+}
+
+TKohonenXMLTag KohonenXmlTagOf(std::string_view Name) {
+  for (size_t i = 0; i + 1 < std::size(kTagNames); ++i)
+    if (Name == kTagNames[i]) return static_cast<TKohonenXMLTag>(i);
+  return TKohonenXMLTag::xmlInvalid;
+}
+
+// ---- construction ----
+
+TKohonen::TKohonen(TComponent* AOwner)
+    : TComponent(AOwner),
+      FKohMat(std::make_unique<TMat3D>()),
+      FMeanVec(std::make_unique<TVector>()),
+      FStdDevVec(std::make_unique<TVector>()),
+      FReserved(true),
+      FDataMat(std::make_unique<TMatrix>()) {
+  SetWeigtsToRandom();
+}
+
+TKohonen::~TKohonen() = default;
+
+void TKohonen::NewWeights(int Nx, int Ny, int Ne) {
+  try {
+    FKohMat->ResizeAndClear(Nx, Ny, Ne);
+  } catch (const ENUVMatrixError&) {
+    throw ENUVMatrixError(ComponentMessage(this, "not enough memory on heap"));
+  }
+}
+
+void TKohonen::SetSizeX(int Value) {
+  if (Value <= 0) return;
+  NewWeights(Value, FSizeY, FNrInSens);
+  FSizeX = Value;
+}
+
+void TKohonen::SetSizeY(int Value) {
+  if (Value <= 0) return;
+  NewWeights(FSizeX, Value, FNrInSens);
+  FSizeY = Value;
+}
+
+void TKohonen::SetNrOfInSens(int Value) {
+  if (Value <= 0) return;
+  NewWeights(FSizeX, FSizeY, Value);
+  FDataMat->ResizeAndClear(Value, FNrTrnObj);
+  FMeanVec->Resize(Value);
+  FMeanVec->Fill(0.0);
+  FStdDevVec->Resize(Value);
+  FStdDevVec->Fill(0.0);
+  FNrInSens = Value;
+}
+
+void TKohonen::SetDataMat(const TMatrix* Value) {
+  if (Value == nullptr || Value->NrOfColumns() < 1) return;
+  const int Nc = Value->NrOfColumns();
+  const int Nr = Value->NrOfRows();
+  NewWeights(FSizeX, FSizeY, Nc);
+  if (Value != FDataMat.get()) FDataMat->Clone(Value);
+  FMeanVec->Resize(Nc);
+  FMeanVec->Fill(0.0);
+  FStdDevVec->Resize(Nc);
+  FStdDevVec->Fill(0.0);
+  FNrInSens = Nc;
+  FNrTrnObj = Nr;
+}
+
+double TKohonen::GetWeight(int x, int y, int e) const {
+  if (x < 1 || x > FSizeX || y < 1 || y > FSizeY || e < 1 || e > FNrInSens) return 0.0;
+  const double w = FKohMat->Elem(x, y, e);
+  const double sd = FStdDevVec->Elem(e);
+  const double m = FMeanVec->Elem(e);
+  return sd != 0.0 ? w * sd + m : w + m;
+}
+
+// ---- training ----
+
+void TKohonen::StandardizeData() { FDataMat->StandardizeColumns(FMeanVec.get(), FStdDevVec.get()); }
+
+void TKohonen::SetWeigtsToRandom() {
+  double* W = FKohMat->Data();
+  const size_t N = static_cast<size_t>(FKohMat->NrOfColumns()) * static_cast<size_t>(FKohMat->NrOfRows()) *
+                   static_cast<size_t>(FKohMat->NrOfLayers());
+  for (size_t i = 0; i < N; ++i) W[i] = (Random() - 0.5) * 0.2;
+}
+
+void TKohonen::Trainit() {
+  FCurStep = 1;
+  SetWeigtsToRandom();
+  ContinueTraining();
+}
+
+void TKohonen::DoFeedback(int Percent) {
+  if (FOnFeedback) FOnFeedback(this, Percent);
+}
+
+void TKohonen::ContinueTraining() {
+  FAbort = false;
+  if (FMaxSteps < 1) return;  // no schedule: a = (steps - step) / steps is undefined
+  std::vector<double> Row;
+  do {
+    // Sizes are read afresh each step: a feedback handler may have changed the map.
+    const int NX = FKohMat->NrOfColumns(), NY = FKohMat->NrOfRows(), NE = FKohMat->NrOfLayers();
+    const int NC = std::min(NE, FDataMat->NrOfColumns());
+    const int NObj = FDataMat->NrOfRows();
+    const size_t NR = static_cast<size_t>(std::max(FDataMat->NrOfRows(), 1));
+    const size_t CellStride = static_cast<size_t>(NE);
+    const size_t ColStride = static_cast<size_t>(NY) * CellStride;
+
+    const double a = (static_cast<double>(FMaxSteps) - static_cast<double>(FCurStep)) / FMaxSteps;
+    const double a2 = a * a;
+    FCurNeighb = ToIntSat(std::nearbyint(a2 * (static_cast<double>(FMaxNeighb) - 1.0) + 1.0));
+    FCurAlpha = a2 * FMaxAlpha;
+    int64_t rx = FCurNeighb, ry = FCurNeighb;
+    if (FCyclic) {
+      if (rx >= NX / 2) rx = NX / 2 - 1;
+      if (ry >= NY / 2) ry = NY / 2 - 1;
+      rx = std::max<int64_t>(rx, 0);
+      ry = std::max<int64_t>(ry, 0);
+    }
+
+    Row.assign(static_cast<size_t>(NE), 0.0);
+    double* W = FKohMat->Data();
+    const double* D = FDataMat->Data();
+    for (int r = 0; r < NObj; ++r) {
+      for (int e = 0; e < NC; ++e) Row[static_cast<size_t>(e)] = D[static_cast<size_t>(e) * NR + static_cast<size_t>(r)];
+      const double* X = Row.data();
+      // Winner: the first cell of least squared distance.
+      double f = uc_MaxDouble;
+      int bx = 0, by = 0;
+      const double* Cell = W;
+      for (int x = 1; x <= NX; ++x)
+        for (int y = 1; y <= NY; ++y, Cell += CellStride) {
+          const double d = SqrDist(Cell, X, NE);
+          if (d < f) {
+            f = d;
+            bx = x;
+            by = y;
+          }
+        }
+      if (bx == 0) continue;  // no cell nearer than uc_MaxDouble (NaN or huge values)
+
+      int64_t XLo = bx - rx, XHi = bx + rx, YLo = by - ry, YHi = by + ry;
+      if (!FCyclic) {
+        XLo = std::max<int64_t>(XLo, 1);
+        XHi = std::min<int64_t>(XHi, NX);
+        YLo = std::max<int64_t>(YLo, 1);
+        YHi = std::min<int64_t>(YHi, NY);
+      }
+      for (int64_t xi = XLo; xi <= XHi; ++xi) {
+        int64_t xc = xi;
+        if (xc < 1) xc += NX;
+        else if (xc > NX) xc -= NX;
+        for (int64_t yi = YLo; yi <= YHi; ++yi) {
+          int64_t yc = yi;
+          if (yc < 1) yc += NY;
+          else if (yc > NY) yc -= NY;
+          double* Wc = W + static_cast<size_t>(xc - 1) * ColStride + static_cast<size_t>(yc - 1) * CellStride;
+          double h = FCurAlpha;
+          if (xc != bx || yc != by) h = FCurAlpha / (std::sqrt(SqrDist(Wc, X, NE) - f) + 1.0);
+          for (int e = 0; e < NE; ++e) Wc[e] = Wc[e] + h * (X[e] - Wc[e]);
+        }
+      }
+    }
+
+    DoFeedback(ToIntSat(std::nearbyint(static_cast<double>(FCurStep) * 100.0 / FMaxSteps)));
+    if (FCurStep == INT_MAX) break;
+    ++FCurStep;
+  } while (!FAbort && FCurStep < FMaxSteps);
+  FAbort = false;
+}
+
+void TKohonen::ApplyIt(const TVector* Input, int& BestX, int& BestY, double& Distance) const {
+  Distance = uc_MaxDouble;
+  if (Input == nullptr) return;
+  const int NX = FKohMat->NrOfColumns(), NY = FKohMat->NrOfRows(), NE = FKohMat->NrOfLayers();
+  std::vector<double> Z(static_cast<size_t>(NE));
+  for (int e = 1; e <= NE; ++e) {
+    const double m = FMeanVec->Elem(e), sd = FStdDevVec->Elem(e);
+    Z[static_cast<size_t>(e - 1)] = sd != 0.0 ? (Input->Elem(e) - m) / sd : Input->Elem(e) - m;
+  }
+  const double* Cell = FKohMat->Data();
+  for (int x = 1; x <= NX; ++x)
+    for (int y = 1; y <= NY; ++y, Cell += NE) {
+      const double d = SqrDist(Cell, Z.data(), NE);
+      if (d < Distance) {
+        Distance = d;
+        BestX = x;
+        BestY = y;
+      }
+    }
+}
+
+// ---- interchange text ----
+
+struct TKohonen::TContent {
+  std::string DataID;
+  int SizeX = 0, SizeY = 0, NrInSens = 0;
+  int MaxNeighb = 0, MaxSteps = 0, CurStep = 0;
+  double MaxAlpha = 0.0;
+  bool Cyclic = false;
+  std::string Comment;
+  bool Seen[static_cast<size_t>(TKohonenXMLTag::xmlInvalid)] = {};
+  std::vector<std::pair<int64_t, double>> Cells;     // linear index, value
+  std::vector<std::pair<int64_t, double>> MeanStd;   // 2 (e - 1) + {0 mean, 1 sd}
+};
+
+namespace {
+
+// Reads one map from Source into C (see the header); UnreadTail as ReadMatXml's.
+template <class TContentT>
+bool ParseKohonen(const TMatXmlChunkSource& Source, const std::string& DataID, TContentT& C, size_t& UnreadTail) {
+  TMatXmlPullReader Pull(Source);
+  TMatXmlItem E, Body;
+  enum class TState { Outside, Skipping, Inside } State = TState::Outside;
+  int64_t NWeights = -1;  // known once the three extents are
+
+  while (Pull.Next(E)) {
+    const bool Start = E.Kind == TMatXmlItem::TKind::StartTag;
+    const bool End = E.Kind == TMatXmlItem::TKind::EndTag;
+    if (State == TState::Outside) {
+      if (Start && E.Name == kBeginTag) {
+        C.DataID = MatXmlAttribute(E.Attrs, "dataid");
+        State = (DataID.empty() || C.DataID == DataID) ? TState::Inside : TState::Skipping;
+      }
+      continue;
+    }
+    if (State == TState::Skipping) {
+      if (End && E.Name == kBeginTag) State = TState::Outside;
+      continue;
+    }
+    // Inside the map.
+    if (End && E.Name == kBeginTag) {
+      for (size_t t = 0; t < std::size(C.Seen); ++t) {
+        const auto Tag = static_cast<TKohonenXMLTag>(t);
+        const bool Required = Tag != TKohonenXMLTag::xmlComment && Tag != TKohonenXMLTag::xmlCell &&
+                              Tag != TKohonenXMLTag::xmlMeanStdDev && Tag != TKohonenXMLTag::xmlEndKohonen;
+        if (Required && !C.Seen[t]) return false;
+      }
+      if (NWeights < 0 || static_cast<int64_t>(C.Cells.size()) != NWeights ||
+          static_cast<int64_t>(C.MeanStd.size()) != 2 * int64_t(C.NrInSens))
+        return false;
+      UnreadTail = Pull.Unread();
+      return true;
+    }
+    if (!Start) continue;
+    if (E.Name == kBeginTag) return false;  // a map inside a map
+    const TKohonenXMLTag Tag = KohonenXmlTagOf(E.Name);
+    if (Tag == TKohonenXMLTag::xmlInvalid || Tag == TKohonenXMLTag::xmlEndKohonen) continue;  // unknown: skipped
+    // The element's character data, then its end tag.
+    if (!Pull.Next(Body)) return false;
+    std::string Text;
+    if (Body.Kind == TMatXmlItem::TKind::Text) {
+      if (Body.TextCut) return false;
+      Text = std::move(Body.Text);
+      if (!Pull.Next(Body)) return false;
+    }
+    if (Body.Kind != TMatXmlItem::TKind::EndTag || Body.Name != E.Name) return false;
+
+    const size_t TagIx = static_cast<size_t>(Tag);
+    const bool Repeatable =
+        Tag == TKohonenXMLTag::xmlComment || Tag == TKohonenXMLTag::xmlCell || Tag == TKohonenXMLTag::xmlMeanStdDev;
+    if (!Repeatable && C.Seen[TagIx]) return false;  // a value given twice
+    C.Seen[TagIx] = true;
+    switch (Tag) {
+      case TKohonenXMLTag::xmlSizeX:
+      case TKohonenXMLTag::xmlSizeY:
+      case TKohonenXMLTag::xmlNrInsens: {
+        int V = 0;
+        if (!ParseInt32(Text, 1, V) || !C.Cells.empty() || !C.MeanStd.empty()) return false;
+        (Tag == TKohonenXMLTag::xmlSizeX ? C.SizeX : Tag == TKohonenXMLTag::xmlSizeY ? C.SizeY : C.NrInSens) = V;
+        if (C.SizeX > 0 && C.SizeY > 0 && C.NrInSens > 0) {
+          const int64_t N2 = int64_t(C.SizeX) * C.SizeY;  // below 2^62
+          if (N2 > kMaxWeights / C.NrInSens) return false;
+          NWeights = N2 * C.NrInSens;
+        }
+        break;
+      }
+      case TKohonenXMLTag::xmlComment: C.Comment += MatXmlUnescape(Text); break;
+      case TKohonenXMLTag::xmlMaxNeighb:
+        if (!ParseInt32(Text, INT_MIN, C.MaxNeighb)) return false;
+        break;
+      case TKohonenXMLTag::xmlMaxSteps:
+        if (!ParseInt32(Text, INT_MIN, C.MaxSteps)) return false;
+        break;
+      case TKohonenXMLTag::xmlCurStep:
+        if (!ParseInt32(Text, 1, C.CurStep)) return false;
+        break;
+      case TKohonenXMLTag::xmlMaxAlpha:
+        if (!ParseMatValue(Trim(Text), C.MaxAlpha)) return false;
+        break;
+      case TKohonenXMLTag::xmlCyclic: {
+        const std::string_view B = Trim(Text);
+        if (B == "TRUE") C.Cyclic = true;
+        else if (B == "FALSE") C.Cyclic = false;
+        else return false;
+        break;
+      }
+      case TKohonenXMLTag::xmlMeanStdDev: {
+        std::string_view T[3];
+        int64_t e = 0;
+        double m = 0, s = 0;
+        if (NWeights < 0 || !SplitExactly(Text, T, 3) || !ParseInt64(T[0], e) || e < 1 || e > C.NrInSens ||
+            !ParseMatValue(T[1], m) || !ParseMatValue(T[2], s) ||
+            static_cast<int64_t>(C.MeanStd.size()) >= 2 * int64_t(C.NrInSens))
+          return false;
+        C.MeanStd.emplace_back(2 * (e - 1), m);
+        C.MeanStd.emplace_back(2 * (e - 1) + 1, s);
+        break;
+      }
+      case TKohonenXMLTag::xmlCell: {
+        std::string_view T[4];
+        if (NWeights < 0 || !SplitExactly(Text, T, 4)) return false;
+        const int64_t Ext[3] = {C.SizeX, C.SizeY, C.NrInSens};
+        int64_t Lin = 0;
+        for (int k = 0; k < 3; ++k) {
+          int64_t Ix = 0;
+          if (!ParseInt64(T[k], Ix) || Ix < 1 || Ix > Ext[k]) return false;
+          Lin = Lin * Ext[k] + (Ix - 1);
+        }
+        double V = 0;
+        if (!ParseMatValue(T[3], V) || static_cast<int64_t>(C.Cells.size()) >= NWeights) return false;
+        C.Cells.emplace_back(Lin, V);
+        break;
+      }
+      default: break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TKohonen::TakeContent(TContent& C) {
+  // Every weight and every statistic exactly once (the counts are already checked).
+  const size_t NW = C.Cells.size();
+  std::vector<double> Weights(NW, 0.0);
+  {
+    std::vector<bool> Seen(NW, false);
+    for (const auto& [Lin, V] : C.Cells) {
+      if (Seen[static_cast<size_t>(Lin)]) return false;
+      Seen[static_cast<size_t>(Lin)] = true;
+      Weights[static_cast<size_t>(Lin)] = V;
+    }
+  }
+  std::vector<double> Stats(C.MeanStd.size(), 0.0);
+  {
+    std::vector<bool> Seen(Stats.size(), false);
+    for (const auto& [Ix, V] : C.MeanStd) {
+      if (Seen[static_cast<size_t>(Ix)]) return false;
+      Seen[static_cast<size_t>(Ix)] = true;
+      Stats[static_cast<size_t>(Ix)] = V;
+    }
+  }
+  // The largest allocation first, so that a failure leaves the map as it was.
+  NewWeights(C.SizeX, C.SizeY, C.NrInSens);
+  std::copy(Weights.begin(), Weights.end(), FKohMat->Data());
+  if (C.NrInSens != FNrInSens) FDataMat->ResizeAndClear(C.NrInSens, FNrTrnObj);
+  FMeanVec->Resize(C.NrInSens);
+  FStdDevVec->Resize(C.NrInSens);
+  for (int e = 1; e <= C.NrInSens; ++e) {
+    FMeanVec->SetElem(e, Stats[2 * static_cast<size_t>(e - 1)]);
+    FStdDevVec->SetElem(e, Stats[2 * static_cast<size_t>(e - 1) + 1]);
+  }
+  FSizeX = C.SizeX;
+  FSizeY = C.SizeY;
+  FNrInSens = C.NrInSens;
+  FComment = std::move(C.Comment);
+  FMaxNeighb = C.MaxNeighb;
+  FMaxSteps = C.MaxSteps;
+  FMaxAlpha = C.MaxAlpha;
+  FCurStep = C.CurStep;
+  FCyclic = C.Cyclic;
+  return true;
+}
+
+void TKohonen::WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
+                        const std::string& DataID) const {
+  const auto Element = [&](TKohonenXMLTag Tag, const std::string& Text) {
+    const std::string Name = KohonenXmlTagName(Tag);
+    Sink("<" + Name + ">" + Text + "</" + Name + ">");
+  };
+  if (CreateHeader) Sink("<?xml version=\"1.0\"?>");
+  Sink(std::string("<") + kBeginTag + " dataid=\"" + XmlEscape(DataID) + "\">");
+  // The extents of the weight array itself (they equal SizeX, SizeY, NrOfInSens).
+  const int NX = FKohMat->NrOfColumns(), NY = FKohMat->NrOfRows(), NE = FKohMat->NrOfLayers();
+  Element(TKohonenXMLTag::xmlSizeX, std::to_string(NX));
+  Element(TKohonenXMLTag::xmlSizeY, std::to_string(NY));
+  Element(TKohonenXMLTag::xmlNrInsens, std::to_string(NE));
+  size_t Pos = 0;
+  do {
+    Element(TKohonenXMLTag::xmlComment, XmlEscape(std::string_view(FComment).substr(Pos, kCommentPiece)));
+    Pos += kCommentPiece;
+  } while (Pos < FComment.size());
+  Element(TKohonenXMLTag::xmlMaxNeighb, std::to_string(FMaxNeighb));
+  Element(TKohonenXMLTag::xmlMaxSteps, std::to_string(FMaxSteps));
+  Element(TKohonenXMLTag::xmlMaxAlpha, FormatValue(FMaxAlpha));
+  Element(TKohonenXMLTag::xmlCurStep, std::to_string(FCurStep));
+  Element(TKohonenXMLTag::xmlCyclic, FCyclic ? "TRUE" : "FALSE");
+  for (int e = 1; e <= NE; ++e)
+    Element(TKohonenXMLTag::xmlMeanStdDev, std::to_string(e) + " " + FormatValue(FMeanVec->Elem(e)) + " " +
+                                               FormatValue(FStdDevVec->Elem(e)));
+  const double* W = FKohMat->Data();
+  std::string Line;
+  for (int x = 1; x <= NX; ++x)
+    for (int y = 1; y <= NY; ++y)
+      for (int e = 1; e <= NE; ++e) {
+        Line = "<cell>";
+        Line += std::to_string(x);
+        Line += ' ';
+        Line += std::to_string(y);
+        Line += ' ';
+        Line += std::to_string(e);
+        Line += ' ';
+        Line += FormatValue(*W++);
+        Line += "</cell>";
+        Sink(Line);
+      }
+  Sink("<" + KohonenXmlTagName(TKohonenXMLTag::xmlEndKohonen) + ">");
+}
+
+bool TKohonen::WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const {
+  if (OutStream == nullptr) return false;
+  try {
+    WriteMatXmlToStream(OutStream, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
+  } catch (const EStreamError&) {
+    return false;
+  }
+  return true;
+}
+
+bool TKohonen::WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const {
+  return WriteMatXmlToTextFile(OutFile,
+                               [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
+}
+
+bool TKohonen::SaveAsXMLFile(const std::string& FName, const std::string& DataID) const {
+  return SaveMatXmlFile(FName, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, true, DataID); });
+}
+
+bool TKohonen::ReadFromXMLStream(TStream* InStream, const std::string& DataID) {
+  return ReadXmlTextFromStream(InStream, [&](const TMatXmlChunkSource& Source, size_t& Tail) {
+    TContent C;
+    return ParseKohonen(Source, DataID, C, Tail) && TakeContent(C);
+  });
+}
+
+bool TKohonen::ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID) {
+  return ReadXmlTextFromTextFile(InFile, [&](const TMatXmlChunkSource& Source, size_t& Tail) {
+    TContent C;
+    return ParseKohonen(Source, DataID, C, Tail) && TakeContent(C);
+  });
+}
+
+bool TKohonen::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
+  return LoadXmlTextFromFile(FName, [&](const TMatXmlChunkSource& Source, size_t& Tail) {
+    TContent C;
+    return ParseKohonen(Source, DataID, C, Tail) && TakeContent(C);
+  });
+}
+
+}  // namespace nuv
