@@ -47,6 +47,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -187,6 +188,8 @@ class NUV_API TMatrix : public TComponent {
   // The same from an integer matrix, each value converted to double.
   void CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
                 int DestCol, int DestRow);
+  // A null literal as the source of the two forms above: nothing.
+  void CopyFrom(std::nullptr_t, int, int, int, int, int, int) {}
   // The same from layer SourceLayer (limited to 1..NrOfLayers; <= 0 becomes 1) of a
   // 3-D array.
   void CopyFrom(const TMat3D* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
