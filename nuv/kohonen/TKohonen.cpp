@@ -82,6 +82,44 @@ inline double SqrDist(const double* W, const double* X, int N) {
   return S;
 }
 
+// The first cell (in storage order: x outermost, y inner) of least squared distance
+// to X below uc_MaxDouble (strict less-than, so ties go to the earlier cell); -1 when
+// there is none. Four cells are summed side by side, each in index order, which keeps
+// every distance bit-identical to SqrDist while hiding the latency of the additions.
+int64_t Winner(const double* W, int64_t NCells, const double* X, int N, double& Best) {
+  Best = uc_MaxDouble;
+  int64_t BestCell = -1;
+  const size_t Stride = static_cast<size_t>(N);
+  int64_t c = 0;
+  for (; c + 4 <= NCells; c += 4) {
+    const double* W0 = W + static_cast<size_t>(c) * Stride;
+    const double* W1 = W0 + Stride;
+    const double* W2 = W1 + Stride;
+    const double* W3 = W2 + Stride;
+    double S0 = 0.0, S1 = 0.0, S2 = 0.0, S3 = 0.0;
+    for (int e = 0; e < N; ++e) {
+      const double x = X[e];
+      const double d0 = W0[e] - x, d1 = W1[e] - x, d2 = W2[e] - x, d3 = W3[e] - x;
+      S0 += d0 * d0;
+      S1 += d1 * d1;
+      S2 += d2 * d2;
+      S3 += d3 * d3;
+    }
+    if (S0 < Best) { Best = S0; BestCell = c; }
+    if (S1 < Best) { Best = S1; BestCell = c + 1; }
+    if (S2 < Best) { Best = S2; BestCell = c + 2; }
+    if (S3 < Best) { Best = S3; BestCell = c + 3; }
+  }
+  for (; c < NCells; ++c) {
+    const double S = SqrDist(W + static_cast<size_t>(c) * Stride, X, N);
+    if (S < Best) {
+      Best = S;
+      BestCell = c;
+    }
+  }
+  return BestCell;
+}
+
 std::string FormatValue(double V) { return FormatMatValue(V, 0, -1); }
 
 }  // namespace
@@ -196,7 +234,6 @@ void TKohonen::ContinueTraining() {
     const int NObj = FDataMat->NrOfRows();
     const size_t NR = static_cast<size_t>(std::max(FDataMat->NrOfRows(), 1));
     const size_t CellStride = static_cast<size_t>(NE);
-    const size_t ColStride = static_cast<size_t>(NY) * CellStride;
 
     const double a = (static_cast<double>(FMaxSteps) - static_cast<double>(FCurStep)) / FMaxSteps;
     const double a2 = a * a;
@@ -213,23 +250,15 @@ void TKohonen::ContinueTraining() {
     Row.assign(static_cast<size_t>(NE), 0.0);
     double* W = FKohMat->Data();
     const double* D = FDataMat->Data();
+    const size_t NCells = static_cast<size_t>(NX) * static_cast<size_t>(NY);
     for (int r = 0; r < NObj; ++r) {
       for (int e = 0; e < NC; ++e) Row[static_cast<size_t>(e)] = D[static_cast<size_t>(e) * NR + static_cast<size_t>(r)];
       const double* X = Row.data();
-      // Winner: the first cell of least squared distance.
+      // Winner: the first cell of least squared distance f.
       double f = uc_MaxDouble;
-      int bx = 0, by = 0;
-      const double* Cell = W;
-      for (int x = 1; x <= NX; ++x)
-        for (int y = 1; y <= NY; ++y, Cell += CellStride) {
-          const double d = SqrDist(Cell, X, NE);
-          if (d < f) {
-            f = d;
-            bx = x;
-            by = y;
-          }
-        }
-      if (bx == 0) continue;  // no cell nearer than uc_MaxDouble (NaN or huge values)
+      const int64_t Best = Winner(W, static_cast<int64_t>(NCells), X, NE, f);
+      if (Best < 0) continue;  // no cell nearer than uc_MaxDouble (NaN or huge values)
+      const int64_t bx = Best / NY + 1, by = Best % NY + 1;
 
       int64_t XLo = bx - rx, XHi = bx + rx, YLo = by - ry, YHi = by + ry;
       if (!FCyclic) {
@@ -246,7 +275,8 @@ void TKohonen::ContinueTraining() {
           int64_t yc = yi;
           if (yc < 1) yc += NY;
           else if (yc > NY) yc -= NY;
-          double* Wc = W + static_cast<size_t>(xc - 1) * ColStride + static_cast<size_t>(yc - 1) * CellStride;
+          const size_t Cell = static_cast<size_t>(xc - 1) * static_cast<size_t>(NY) + static_cast<size_t>(yc - 1);
+          double* Wc = W + Cell * CellStride;
           double h = FCurAlpha;
           if (xc != bx || yc != by) h = FCurAlpha / (std::sqrt(SqrDist(Wc, X, NE) - f) + 1.0);
           for (int e = 0; e < NE; ++e) Wc[e] = Wc[e] + h * (X[e] - Wc[e]);
@@ -270,16 +300,12 @@ void TKohonen::ApplyIt(const TVector* Input, int& BestX, int& BestY, double& Dis
     const double m = FMeanVec->Elem(e), sd = FStdDevVec->Elem(e);
     Z[static_cast<size_t>(e - 1)] = sd != 0.0 ? (Input->Elem(e) - m) / sd : Input->Elem(e) - m;
   }
-  const double* Cell = FKohMat->Data();
-  for (int x = 1; x <= NX; ++x)
-    for (int y = 1; y <= NY; ++y, Cell += NE) {
-      const double d = SqrDist(Cell, Z.data(), NE);
-      if (d < Distance) {
-        Distance = d;
-        BestX = x;
-        BestY = y;
-      }
-    }
+  double d = uc_MaxDouble;
+  const int64_t Best = Winner(FKohMat->Data(), int64_t(NX) * NY, Z.data(), NE, d);
+  if (Best < 0) return;
+  Distance = d;
+  BestX = static_cast<int>(Best / NY + 1);
+  BestY = static_cast<int>(Best % NY + 1);
 }
 
 // ---- interchange text ----

@@ -422,6 +422,34 @@ TEST(TKohonenUpdate, TieGoesToTheFirstCellOfTheScan) {
   EXPECT_EQ(K.Weights(2, 2, 1), 5.0);
 }
 
+TEST(TKohonenUpdate, TiesAtEveryPositionGoToTheFirstCell) {
+  // A 1 x 11 map of weights 5 with the value 1 at the listed cells; the row (input) 0
+  // is at distance 1 from each of them: the first listed wins, in training (the only
+  // cell that moves at radius 0) and in recall.
+  const std::vector<int> Cases[] = {{3, 4}, {4, 8}, {1, 2, 3, 4}, {8, 9, 10, 11}, {11}, {7, 11}, {2, 6, 10}, {5, 9}};
+  for (const auto& Near : Cases) {
+    MapSpec M = Spec(1, 11, 1, std::vector<double>(11, 5.0));
+    for (const int y : Near) M.W[static_cast<size_t>(y - 1)] = 1.0;
+    M.MaxNeighb = 0;
+    TKohonen K;
+    SetRows1(K, {0.0});
+    Load(K, M);
+    TVector In;
+    In.SetElem(1, 0.0);
+    int Bx = 0, By = 0;
+    double Dist = 0;
+    K.ApplyIt(&In, Bx, By, Dist);
+    EXPECT_EQ(Bx, 1);
+    EXPECT_EQ(By, Near.front());
+    EXPECT_EQ(Dist, 1.0);
+    OneStep(K);
+    for (int y = 1; y <= 11; ++y) {
+      const bool Moves = y == Near.front();
+      EXPECT_EQ(K.Weights(1, y, 1) != M.W[static_cast<size_t>(y - 1)], Moves) << y;
+    }
+  }
+}
+
 TEST(TKohonenUpdate, RowWithoutWinnerChangesNothing) {
   const MapSpec M = Spec(2, 1, 1, {1, 2});
   TKohonen K;
@@ -430,6 +458,102 @@ TEST(TKohonenUpdate, RowWithoutWinnerChangesNothing) {
   OneStep(K);
   EXPECT_EQ(K.Weights(1, 1, 1), 1.0);
   EXPECT_EQ(K.Weights(2, 1, 1), 2.0);
+}
+
+// The schedule written out plainly (weights as W[x][y][e], a straight scan for the
+// winner), run beside the library on random maps of awkward sizes, flat and cyclic.
+struct PlainMap {
+  int SX, SY, N;
+  std::vector<double> W;  // x outermost, e fastest
+  double& At(int x, int y, int e) { return W[(static_cast<size_t>(x - 1) * SY + (y - 1)) * N + (e - 1)]; }
+};
+
+void PlainStep(PlainMap& M, const std::vector<std::vector<double>>& Rows, int Step, int Steps, int MaxNeighb,
+               double MaxAlpha, bool Cyclic) {
+  const double a = (Steps - Step) / static_cast<double>(Steps);
+  const int Radius = static_cast<int>(std::nearbyint(a * a * (MaxNeighb - 1) + 1));
+  const double Alpha = a * a * MaxAlpha;
+  auto Dist = [&](int x, int y, const std::vector<double>& R) {
+    double S = 0;
+    for (int e = 1; e <= M.N; ++e) S += (M.At(x, y, e) - R[static_cast<size_t>(e - 1)]) * (M.At(x, y, e) - R[static_cast<size_t>(e - 1)]);
+    return S;
+  };
+  for (const auto& R : Rows) {
+    double f = uc_MaxDouble;
+    int bx = 0, by = 0;
+    for (int x = 1; x <= M.SX; ++x)
+      for (int y = 1; y <= M.SY; ++y)
+        if (Dist(x, y, R) < f) {
+          f = Dist(x, y, R);
+          bx = x;
+          by = y;
+        }
+    int rx = Radius, ry = Radius;
+    if (Cyclic) {
+      if (rx >= M.SX / 2) rx = M.SX / 2 - 1;
+      if (ry >= M.SY / 2) ry = M.SY / 2 - 1;
+      if (rx < 0) rx = 0;
+      if (ry < 0) ry = 0;
+    }
+    for (int x = bx - rx; x <= bx + rx; ++x)
+      for (int y = by - ry; y <= by + ry; ++y) {
+        int xc = x, yc = y;
+        if (Cyclic) {
+          xc = xc < 1 ? xc + M.SX : xc > M.SX ? xc - M.SX : xc;
+          yc = yc < 1 ? yc + M.SY : yc > M.SY ? yc - M.SY : yc;
+        } else if (xc < 1 || xc > M.SX || yc < 1 || yc > M.SY) {
+          continue;
+        }
+        const double h = (xc == bx && yc == by) ? Alpha : Alpha / (std::sqrt(Dist(xc, yc, R) - f) + 1);
+        for (int e = 1; e <= M.N; ++e) M.At(xc, yc, e) = M.At(xc, yc, e) + h * (R[static_cast<size_t>(e - 1)] - M.At(xc, yc, e));
+      }
+  }
+}
+
+TEST(TKohonenUpdate, AgreesBitForBitWithThePlainSchedule) {
+  const struct {
+    int SX, SY, N, MaxNeighb;
+    bool Cyclic;
+  } Cases[] = {{3, 5, 3, 3, false}, {3, 5, 3, 3, true}, {7, 6, 2, 4, true}, {1, 9, 5, 2, false}, {6, 1, 1, 9, true}};
+  for (const auto& C : Cases) {
+    RandSeed(static_cast<uint64_t>(C.SX * 100 + C.SY * 10 + C.N));
+    std::vector<std::vector<double>> Rows(23, std::vector<double>(static_cast<size_t>(C.N)));
+    TMatrix D;
+    D.Resize(C.N, 23);
+    for (int r = 1; r <= 23; ++r)
+      for (int e = 1; e <= C.N; ++e) {
+        const double v = std::floor(Random() * 8) * 0.25 - 1;  // repeated values make ties likely
+        Rows[static_cast<size_t>(r - 1)][static_cast<size_t>(e - 1)] = v;
+        D.SetElem(e, r, v);
+      }
+    TKohonen K;
+    K.SetSizeX(C.SX);
+    K.SetSizeY(C.SY);
+    K.SetTrainData(&D);
+    K.SetInitialNeighbors(C.MaxNeighb);
+    K.SetInitialAlpha(0.7);
+    K.SetCyclic(C.Cyclic);
+    K.SetNrOfTrnSteps(12);
+    RandSeed(77);
+    K.Trainit();
+    // The reference starts from the same drawn weights and runs steps 1..11.
+    PlainMap M{C.SX, C.SY, C.N, {}};
+    TKohonen Start;
+    Start.SetSizeX(C.SX);
+    Start.SetSizeY(C.SY);
+    Start.SetNrOfInSens(C.N);
+    RandSeed(77);
+    Start.SetWeigtsToRandom();
+    M.W.clear();
+    for (int x = 1; x <= C.SX; ++x)
+      for (int y = 1; y <= C.SY; ++y)
+        for (int e = 1; e <= C.N; ++e) M.W.push_back(Start.Weights(x, y, e));
+    for (int Step = 1; Step < 12; ++Step) PlainStep(M, Rows, Step, 12, C.MaxNeighb, 0.7, C.Cyclic);
+    for (int x = 1; x <= C.SX; ++x)
+      for (int y = 1; y <= C.SY; ++y)
+        for (int e = 1; e <= C.N; ++e)
+          ASSERT_EQ(K.Weights(x, y, e), M.At(x, y, e)) << C.SX << "x" << C.SY << " " << x << "," << y << "," << e;
+  }
 }
 
 // ---- recall ----
