@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -19,9 +20,17 @@ namespace nuv {
 // Significance levels 0.001 .. 0.5 of the outlier tables, in this order.
 enum class TSignifLevelEx : uint8_t { Dot001, Dot002, Dot005, Dot010, Dot020, Dot050, Dot100, Dot200, Dot500 };
 
-// The numeric values of TSignifLevelEx, indexed by its ordinal:
+// The numeric values of TSignifLevelEx, indexed by the level or by its ordinal:
 // 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5.
-NUV_API extern const std::array<double, 9> NumericSigLevel;
+struct TNumericSigLevels {
+  std::array<double, 9> Values;
+  constexpr double operator[](TSignifLevelEx Level) const { return Values[static_cast<size_t>(Level)]; }
+  constexpr double operator[](size_t Ordinal) const { return Values[Ordinal]; }
+  static constexpr size_t size() { return 9; }
+  constexpr const double* begin() const { return Values.data(); }
+  constexpr const double* end() const { return Values.data() + 9; }
+};
+NUV_API extern const TNumericSigLevels NumericSigLevel;
 
 // Variants of the two-sample t-test: paired samples, independent samples of equal
 // variances (pooled), independent samples of unequal variances (Welch).

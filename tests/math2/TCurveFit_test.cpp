@@ -517,6 +517,19 @@ TEST(TCurveFitRanks, FastCountsEqualPairwiseCounts) {
   EXPECT_NEAR(G.KruskalGamma(), double(C - D) / double(C + D), 1e-15);
 }
 
+TEST(TCurveFitRanks, UnderflowingProductsCountAsTies) {
+  // dx * dy rounds to 0 for every pair: the pairwise rule counts each as tied in x only
+  // and in y only, so tau is 0 (and the counting does not take a shortcut).
+  TCurveFit F;
+  Enter(F, {1e-200, 2e-200, 3e-200}, {1e-200, 3e-200, 2e-200});
+  double p = 1;
+  EXPECT_EQ(F.KendallsTau(p), 0.0);
+  EXPECT_EQ(F.KruskalGamma(), 0.0);
+  F.Init();
+  Enter(F, {1e-100, 2e-100, 3e-100}, {1e-100, 3e-100, 2e-100});  // products 1e-200: fine
+  EXPECT_NEAR(F.KendallsTau(p), 1.0 / 3.0, 1e-15);
+}
+
 TEST(TCurveFitRanks, MeanAngles) {
   struct Case {
     double a, b, Mean;
@@ -777,6 +790,30 @@ TEST_F(TCurveFitAsc, HostileFiles) {
     FAIL();
   } catch (const ENUVMath2Error& E) {
     EXPECT_STREQ(E.what(), "TCurveFit.ImportASC: number of columns must be 2 (is actually 3).");
+  }
+}
+
+TEST_F(TCurveFitAsc, RandomBodiesNeverCorruptTheFit) {
+  // Valid headers with every flag combination and random bytes as the body.
+  RandSeed(2024);
+  const char* const Flags[] = {"FALSE FALSE FALSE", "TRUE TRUE TRUE", "FALSE TRUE TRUE", "TRUE FALSE FALSE"};
+  const char Alphabet[] = "0123456789.-+eE \t\r\n\"xyz";
+  for (int Round = 0; Round < 200; ++Round) {
+    std::string Body;
+    const int Len = Random(200);
+    for (int i = 0; i < Len; ++i) Body += Alphabet[Random(static_cast<int>(sizeof Alphabet) - 1)];
+    const std::string Text =
+        "c\r\n2\r\n" + std::to_string(Random(6)) + "\r\n" + Flags[Round % 4] + "\r\n" + Body;
+    TCurveFit F;
+    F.EnterStatValue(1, 2);
+    const int Code = F.ImportASC(Write("f.asc", Text));
+    ASSERT_TRUE(Code == 0 || Code == -3 || Code == -5 || Code == -6) << Code;
+    if (Code != 0) {
+      EXPECT_EQ(F.NumData(), 1);
+      EXPECT_EQ(F.MeanX(), 1.0);
+    } else {
+      for (int i = 1; i <= F.NumData(); ++i) EXPECT_EQ(F.DataX(i), F.DataMatrix().Elem(1, i));
+    }
   }
 }
 

@@ -32,7 +32,9 @@ void ExpectStatisError(Fn f, const char* Message) {
 TEST(SignifLevels, NumericValues) {
   const double Expected[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(NumericSigLevel[static_cast<size_t>(i)], Expected[i]);
-  EXPECT_EQ(NumericSigLevel[static_cast<size_t>(TSignifLevelEx::Dot050)], 0.05);
+  EXPECT_EQ(NumericSigLevel[TSignifLevelEx::Dot050], 0.05);
+  EXPECT_EQ(NumericSigLevel[TSignifLevelEx::Dot500], 0.5);
+  EXPECT_EQ(NumericSigLevel.size(), 9u);
 }
 
 // ---- Dean-Dixon ----
