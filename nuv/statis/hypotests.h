@@ -82,8 +82,8 @@ NUV_API double PerformLillieforsTest(TVector* Data, bool Sorted);
 // censored sample needs n >= 20 and N1 >= n/5). W receives the statistic, p its
 // p-value P(W' <= W) by ShapiroWilkIntegral (small p: not normal). Returns 0 on
 // success; -1 for n outside 3..5000 (or a null Data), -2 for an invalid N1, -3 when
-// the observed values are all equal (W and p are then 1). On failure W = p = 1 unless
-// stated otherwise.
+// the observed values are all equal, -4 for a value that is not finite. On failure
+// W = p = 1.
 NUV_API int ShapiroWilkTest(const TVector* Data, int N1, double& W, double& p);
 
 // ---- signed-rank, runs ----
