@@ -392,7 +392,132 @@ class NUV_API TDataTable : public TComponent {
   void CopyFrom(const TDataTable* ExtTab, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
                 int DestCol, int DestRow);
 
-  // ---- statistics over cells ----
+  // ---- statistics over cells (TDataTable_stats.cpp) ----
+  //
+  // Ranges are (LowCol, LowRow, HighCol, HighRow), inclusive, passed through
+  // MakeValidColRange and MakeValidRowRange first ((0, 0) means all). Cells are visited
+  // column by column, rows ascending; every sum is a double accumulated in that order.
+  // Cell classes: valid = state bits 1 and 2 clear; numeric = valid and in a stInterval
+  // or stRatio column; marked (mask CellState) = numeric and (state AND CellState AND
+  // 252) <> 0, i.e. only bits 4..128 of state and mask count.
+
+  // Number of numeric / valid (any scale) / empty (bit 2) / imputed (bit 32) cells.
+  int CountNumCells(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  int CountValidCells(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  int CountEmptyCells(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  int CountImputedCells(int LowCol, int LowRow, int HighCol, int HighRow) const;
+  // Sum of the numeric (marked) cells; NumData = their number. None: 0.
+  double SumOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const;
+  double SumOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
+                          int& NumData) const;
+  // With n cells, sum S and sum of squares Q: Mean = S / n (0 for n = 0), Variance =
+  // (Q - S*S/n) / (n - 1) for n >= 3 and exactly 1 for n < 3. Returns n.
+  int MeanVarOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean, double& Variance) const;
+  int MeanVarOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState, double& Mean,
+                           double& Variance) const;
+  // exp(sum ln x / n) over the n positive numeric cells; NumData = n. A zero cell makes
+  // the result 0 (it is not counted); no positive cell gives 0. A negative cell raises
+  // ENUVMatrixError "Component "Name": negative argument passed to GeometricMean".
+  double GeometricMeanOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const;
+  // n / sum(1/x) over the n numeric cells; NumData = n; 0 without cells. A cell <= 0
+  // raises ENUVMatrixError "Component "Name": negative or zero argument passed to
+  // HarmonicMean".
+  double HarmonicMeanOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const;
+  // Quartiles of the numeric cells sorted ascending (x1 <= ... <= xn): n = 0 gives
+  // 0, 0, 0; n = 1 gives x1 three times; otherwise for p = 0.25, 0.5, 0.75 with
+  // pos = (n + 1) p, k = trunc(pos), f = frac(pos): x1 for k = 0, xn for k >= n, else
+  // xk + (x(k+1) - xk) f. NumData = n; always true. Allocation failure of the work
+  // array: ENUVDataTableError "Component "Name": not enough memory on heap".
+  bool QuartilesOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Q1, double& Q2, double& Q3,
+                           int& NumData) const;
+  // Extremes of the numeric cells / of the valid cells of any scale whose state bits
+  // 4..128 share a bit with CellState's (stored values) / of all valid cells (values
+  // of stNominal and stOrdinal columns rounded, halves to even). Minimum starts at
+  // uc_MaxReal and Maximum at -uc_MaxReal (so an empty range returns these); a value
+  // replaces them when strictly smaller / greater (NaN never does). Returns the number
+  // of cells looked at.
+  int MinMaxOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum, double& Maximum) const;
+  int MinMaxOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState, double& Minimum,
+                          double& Maximum) const;
+  int MinMaxOfValidCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum, double& Maximum) const;
+  // Copies the values (as Elem reads them, categorical values rounded) of the valid
+  // cells whose state shares a bit with CellState (every valid cell when CellState is
+  // 255) in visiting order to DestVect(1), DestVect(2), ...; DestVect is first sized to
+  // the number of cells of the range and finally to the number copied, which is
+  // returned. None copied: DestVect becomes one element 0 with IsEmpty true. Null
+  // DestVect: nothing, 0.
+  int CopyCellsToVector(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState, TVector* DestVect) const;
+  // Percentile (prob in percent, limited to 0..100; NaN counts as 0) of the numeric
+  // (marked) cells sorted ascending, linearly interpolated: n = 0 gives 0, n = 1 x1,
+  // prob = 100 xn; otherwise pos = prob (n - 1) / 100, k = trunc(pos) and the result
+  // is x(k+1) + (x(k+2) - x(k+1)) frac(pos) (xn when pos reaches n - 1 by rounding).
+  // NumData = n. Allocation failure: ENUVMatrixError "Component "Name": not enough
+  // memory on heap".
+  double PercentileOfNumCells(double prob, int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const;
+  double PercentileOfMarkedCells(double prob, int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
+                                 int& NumData) const;
+
+  // m x m matrix of the columns LoC..HiC (m = HiC - LoC + 1 after the range checks)
+  // over the rows LoR..HiR, into the first m columns and rows of CovarMat (not
+  // resized). Clears AbortMathProc first; false when CovarMat is null or smaller than
+  // m x m (it is then unchanged). Mode > 0 first takes each column's mean with
+  // MeanVarOfNumCells over LoR..HiR (one progress step per column: ProcStat + 1,
+  // MathFeedBackProc). Then for a = 1..m (one progress step each; false as soon as
+  // AbortMathProc is true) and b = 1..a, over the n rows where both cells are valid
+  // (values as Elem reads them), x from column a and y from column b:
+  //   Mode 0: sum xy / (n - 1);   Mode 1: sum (x - mean a)(y - mean b) / (n - 1);
+  //   Mode 2: correlation: 0 when n <= 2, Sxx <= 0 or Syy <= 0, else with
+  //     SSx = Sxx - Sx*Sx/n, SSy = Syy - Sy*Sy/n: 0 when either is 0, otherwise
+  //     (Sxy - Sx*Sy/n) / sqrt|SSx*SSy|;   Mode 3: its square;
+  //   Mode 4: sum (x - y)^2 / (n - 1);   any other Mode: 0.
+  // Modes 0, 1 and 4 give 0 for a pair with fewer than two common valid rows. The value
+  // goes to [a, b] and [b, a]; Modes 2 and 3 put 1 on the diagonal. True when done.
+  bool CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR, int Mode) const;
+
+  // Every stInterval / stRatio column with mean m and variance v (MeanVarOfNumCells
+  // over the whole column): when v > 0 each valid cell x becomes (x - m) / sqrt(v).
+  // Means(c) = m and StdDevs(c) = sqrt(v) (0 when v <= 0) are stored when the vectors
+  // are given (they are not resized; entries beyond their length are dropped). Other
+  // columns stay. ChangedData once when a column was transformed.
+  void StandardizeNumCellColumns(TVector* Means, TVector* StdDevs);
+  // The same per row (mean and variance of the row's numeric cells; every valid cell of
+  // the row is transformed), Means(r), StdDevs(r); then ChangedData. A stNominal or
+  // stOrdinal column raises ENUVDataTableError "Component "Name": standardization of
+  // rows is not possible with nominal or ordinal variables" before anything changes.
+  void StandardizeNumCellRows(TVector* Means, TVector* StdDevs);
+  // x - m for the valid cells of every stInterval / stRatio column; Means(c) = m; then
+  // ChangedData.
+  void MeanCenterNumCellColumns(TVector* Means);
+  // x - m for every valid cell of each row (m over the row's numeric cells); Means(r);
+  // then ChangedData. Categorical columns: ENUVDataTableError "Component "Name": mean
+  // centering of rows is not possible with nominal or ordinal variables".
+  void MeanCenterNumCellRows(TVector* Means);
+  // Writes Value into every cell (whole table) whose state shares a bit with StateMask,
+  // validity not required; returns their number and calls ChangedData when positive.
+  int FillMarkedCells(double Value, uint8_t StateMask);
+
+  // Number of distinct row (column) attribute values; values 0..255 are counted in a
+  // table of 256 levels and every other distinct value counts as one level too.
+  int RowAttribLevels() const;
+  int ColAttribLevels() const;
+  // Largest (smallest) row attribute of FirstRow..LastRow (range checked); Row is the
+  // index of the first row that holds it. No rows: 0 and Row = 0.
+  int MaxRowAttrib(int FirstRow, int LastRow, int& Row) const;
+  int MinRowAttrib(int FirstRow, int LastRow, int& Row) const;
+  // The same over column attributes.
+  int MaxColAttrib(int FirstCol, int LastCol, int& Col) const;
+  int MinColAttrib(int FirstCol, int LastCol, int& Col) const;
+  // Highest scale type of the columns FirstCol..LastCol, starting from stNominal (so
+  // stUnknown never wins); lowest, starting from stRatio.
+  TMScaleType FindHighestMLevel(int FirstCol, int LastCol) const;
+  TMScaleType FindLowestMLevel(int FirstCol, int LastCol) const;
+  // v1 = value (Elem) of row 1, v2 = the first value that differs from it; true when
+  // there is such a value and every value of the column is v1 or v2 (states ignored).
+  // v1 = v2 = 0 and false for an invalid column or fewer than two rows.
+  bool CheckDichotomousColumn(int col, double& v1, double& v2) const;
+  // Whether every value (Elem) of the column equals that of row 1 (states ignored);
+  // false for an invalid column.
+  bool IsConstantColumn(int ColIx) const;
 
   // ---- serialization and check sums ----
 
@@ -445,6 +570,17 @@ class NUV_API TDataTable : public TComponent {
   // line alone, and the permutation it makes moves values, states and headers at once.
   void SortRowsAtOnce(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
   void SortColsAtOnce(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+
+  // The values of column c, rows 1..FNrOfRows: the matrix store itself when it has the
+  // table's size, otherwise Buf filled through the matrix's Elem (0 outside it).
+  const double* ColumnValues(int c, std::vector<double>& Buf) const;
+  // Gathers the values of the numeric cells of the range whose state passes Mask
+  // (0 = every numeric cell) for the quartiles and percentiles.
+  bool GatherNumCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, std::vector<double>& Data) const;
+  // Calls Visit(c, scale type, states, values, R0, R1) for every column c of the range
+  // (after the range checks); states and values point at row 1 of the column.
+  template <class F>
+  void ForEachRangeColumn(int LowCol, int LowRow, int HighCol, int HighRow, F&& Visit) const;
 
   bool ValidCol(int c) const { return c >= 1 && c <= FNrOfCols; }
   bool ValidRow(int r) const { return r >= 1 && r <= FNrOfRows; }
