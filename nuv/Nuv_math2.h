@@ -6,6 +6,7 @@
 #include "nuv/Nuv_matrix.h"
 #include "nuv/math2/Math2Error.h"
 #include "nuv/math2/TCurveFit.h"
+#include "nuv/math2/clustering.h"
 #include "nuv/math2/imgcorr.h"
 #include "nuv/math2/multivariate.h"
 #include "nuv/math2/polygon.h"
