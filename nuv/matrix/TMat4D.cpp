@@ -64,6 +64,49 @@ void ForEachPair(const double* Base, const TStrides& S, const TBlock4& B, TPair&
     }
 }
 
+// Reduces the values of every (column, row) of the block with an accumulator of type
+// TAcc: Init() to start, Step(Acc, x) for each value with layers outer and time slots
+// inner (each pair's own order of accumulation), then Store(c, r, Acc) in the order of
+// the pairs (columns outer, rows inner), each followed by its progress report. The
+// pairs are reduced a chunk of up to 64 columns at a time, so that the walk runs along
+// the store's rows (columns fastest) rather than across layers and time slots.
+template <class TAcc, class TInit, class TStep, class TStore>
+void ReducePairs(const TComponent* Sender, const double* Base, const TStrides& S, const TBlock4& B, TInit&& Init,
+                 TStep&& Step, TStore&& Store) {
+  constexpr int kChunk = 64;
+  const int W0 = std::min(kChunk, B.NC());
+  const size_t NR = static_cast<size_t>(B.NR());
+  size_t N = 0;
+  if (!StoreCellCount({W0, B.NR()}, 1, sizeof(TAcc), N)) ThrowOutOfMemory(Sender);
+  std::vector<TAcc> Acc;
+  try {
+    Acc.resize(N);
+  } catch (const std::bad_alloc&) {
+    ThrowOutOfMemory(Sender);
+  } catch (const std::length_error&) {
+    ThrowOutOfMemory(Sender);
+  }
+  TBlockProgress Progress(static_cast<int64_t>(B.NC()) * B.NR());
+  for (int c0 = B.C0; c0 <= B.C1; c0 += W0) {
+    const int W = std::min(W0, B.C1 - c0 + 1);
+    std::fill(Acc.begin(), Acc.end(), Init());
+    for (int l = B.L0; l <= B.L1; ++l)
+      for (int t = B.T0; t <= B.T1; ++t) {
+        const double* Plane = Base + static_cast<size_t>(l - 1) * S.Layer + static_cast<size_t>(t - 1) * S.Slot;
+        for (size_t r = 0; r < NR; ++r) {
+          const double* P = Plane + (static_cast<size_t>(B.R0 - 1) + r) * S.Row + static_cast<size_t>(c0 - 1);
+          TAcc* A = Acc.data() + r * static_cast<size_t>(W0);
+          for (int w = 0; w < W; ++w) Step(A[w], P[w]);
+        }
+      }
+    for (int w = 0; w < W; ++w)
+      for (size_t r = 0; r < NR; ++r) {
+        Store(c0 + w, B.R0 + static_cast<int>(r), Acc[r * static_cast<size_t>(W0) + static_cast<size_t>(w)]);
+        Progress.Next();
+      }
+  }
+}
+
 [[noreturn]] void ThrowInvalidHeader(const std::string& FName) {
   throw EInOutError("Invalid header in file \"" + FName + "\"");
 }
@@ -481,18 +524,17 @@ void TMat4D::MeanOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int
   const double N = static_cast<double>(B.NL()) * B.NT();
   // Each value is added into the destination cell through its accessors (one event
   // each when it has a handler); without a handler the same sums run in a register.
-  const bool Notify = static_cast<bool>(DestMat->OnChange());
-  ForEachPair(Mat.data(), S, B, [&](int c, int r, const double* P) {
-    const int dc = c - LowCol + 1, dr = r - LowRow + 1;
-    if (Notify) {
+  if (DestMat->OnChange()) {
+    ForEachPair(Mat.data(), S, B, [&](int c, int r, const double* P) {
+      const int dc = c - LowCol + 1, dr = r - LowRow + 1;
       ForEachOfPair(P, S, B, [&](double x) { DestMat->SetElem(dc, dr, DestMat->Elem(dc, dr) + x); });
       DestMat->SetElem(dc, dr, DestMat->Elem(dc, dr) / N);
-    } else {
-      double Acc = 0.0;
-      ForEachOfPair(P, S, B, [&](double x) { Acc += x; });
-      DestMat->SetElem(dc, dr, Acc / N);
-    }
-  });
+    });
+    return;
+  }
+  ReducePairs<double>(
+      this, Mat.data(), S, B, [] { return 0.0; }, [](double& Acc, double x) { Acc += x; },
+      [&](int c, int r, double Acc) { DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, Acc / N); });
 }
 
 void TMat4D::MaximumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
@@ -501,13 +543,12 @@ void TMat4D::MaximumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, 
   ReductionBlock(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot);
   const TBlock4 B{LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot};
   const TStrides S{static_cast<size_t>(FNumX), static_cast<size_t>(FNumX) * FNumY, SlotCells()};
-  ForEachPair(Mat.data(), S, B, [&](int c, int r, const double* P) {
-    double Max = -uc_MaxReal;
-    ForEachOfPair(P, S, B, [&](double x) {
-      if (x > Max) Max = x;
-    });
-    DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, Max);
-  });
+  ReducePairs<double>(
+      this, Mat.data(), S, B, [] { return -uc_MaxReal; },
+      [](double& Max, double x) {
+        if (x > Max) Max = x;
+      },
+      [&](int c, int r, double Max) { DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, Max); });
 }
 
 void TMat4D::MinimumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
@@ -516,13 +557,12 @@ void TMat4D::MinimumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, 
   ReductionBlock(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot);
   const TBlock4 B{LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot};
   const TStrides S{static_cast<size_t>(FNumX), static_cast<size_t>(FNumX) * FNumY, SlotCells()};
-  ForEachPair(Mat.data(), S, B, [&](int c, int r, const double* P) {
-    double Min = uc_MaxReal;
-    ForEachOfPair(P, S, B, [&](double x) {
-      if (x < Min) Min = x;
-    });
-    DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, Min);
-  });
+  ReducePairs<double>(
+      this, Mat.data(), S, B, [] { return uc_MaxReal; },
+      [](double& Min, double x) {
+        if (x < Min) Min = x;
+      },
+      [&](int c, int r, double Min) { DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, Min); });
 }
 
 void TMat4D::StdDevOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
@@ -532,15 +572,19 @@ void TMat4D::StdDevOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, i
   const TBlock4 B{LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot};
   const TStrides S{static_cast<size_t>(FNumX), static_cast<size_t>(FNumX) * FNumY, SlotCells()};
   const double N = static_cast<double>(B.NL()) * B.NT();
-  ForEachPair(Mat.data(), S, B, [&](int c, int r, const double* P) {
-    double S1 = 0.0, S2 = 0.0;
-    ForEachOfPair(P, S, B, [&](double x) {
-      S1 += x;
-      S2 += x * x;
-    });
-    const double m = S1 / N;
-    DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, std::sqrt(std::max(0.0, S2 / N - m * m)));
-  });
+  struct TSums {
+    double S1, S2;
+  };
+  ReducePairs<TSums>(
+      this, Mat.data(), S, B, [] { return TSums{0.0, 0.0}; },
+      [](TSums& A, double x) {
+        A.S1 += x;
+        A.S2 += x * x;
+      },
+      [&](int c, int r, const TSums& A) {
+        const double m = A.S1 / N;
+        DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, std::sqrt(std::max(0.0, A.S2 / N - m * m)));
+      });
 }
 
 // ---- rearranging ----

@@ -4,6 +4,7 @@
 // and lying files, exchange with TMatrix) and the interchange text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -504,6 +505,46 @@ TEST(TMat4DReduce, MeanAddsThroughTheAccessorsAndReportsProgress) {
     (A.*Reduce)(&Quiet, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(Rec.Steps(), 6);
   }
+}
+
+TEST(TMat4DReduce, WideBlocksGiveEveryPairItsOwnOrderOfSums) {
+  // More than 64 columns and a block away from the corners; the values are not exact
+  // in binary, so every sum must be formed in the pair's own order (layers outer, time
+  // slots inner) to match the one-value-at-a-time reference below.
+  TMat4D A;
+  A.Resize(70, 4, 3, 3);
+  for (int x = 1; x <= 70; ++x)
+    for (int y = 1; y <= 4; ++y)
+      for (int z = 1; z <= 3; ++z)
+        for (int t = 1; t <= 3; ++t) A.SetElem(x, y, z, t, 0.1 * x - 0.7 * y + 1.3 * z * z - 0.9 * t + 1e-3 * x * t);
+  TMatrix Mean, Loud, Max, Min, Sd;
+  EventCounter Ev;
+  Loud.SetOnChange(Ev.Handler());
+  A.MeanOfLayersToMatrix(&Mean, 3, 70, 2, 4, 2, 3, 1, 3);
+  A.MeanOfLayersToMatrix(&Loud, 3, 70, 2, 4, 2, 3, 1, 3);
+  A.MaximumOfLayersToMatrix(&Max, 3, 70, 2, 4, 2, 3, 1, 3);
+  A.MinimumOfLayersToMatrix(&Min, 3, 70, 2, 4, 2, 3, 1, 3);
+  A.StdDevOfLayersToMatrix(&Sd, 3, 70, 2, 4, 2, 3, 1, 3);
+  ASSERT_EQ(Mean.NrOfColumns(), 68);
+  ASSERT_EQ(Mean.NrOfRows(), 3);
+  EXPECT_EQ(Loud.CRCofData(), Mean.CRCofData());
+  for (int x = 3; x <= 70; ++x)
+    for (int y = 2; y <= 4; ++y) {
+      double S1 = 0.0, S2 = 0.0, Hi = -1e300, Lo = 1e300;
+      for (int z = 2; z <= 3; ++z)
+        for (int t = 1; t <= 3; ++t) {
+          const double v = A.Elem(x, y, z, t);
+          S1 += v;
+          S2 += v * v;
+          Hi = std::max(Hi, v);
+          Lo = std::min(Lo, v);
+        }
+      const int c = x - 2, r = y - 1;
+      ASSERT_EQ(Mean.Elem(c, r), S1 / 6) << x << " " << y;
+      ASSERT_EQ(Max.Elem(c, r), Hi);
+      ASSERT_EQ(Min.Elem(c, r), Lo);
+      ASSERT_EQ(Sd.Elem(c, r), std::sqrt(std::max(0.0, S2 / 6 - (S1 / 6) * (S1 / 6))));
+    }
 }
 
 // ---------------------------------------------------------------- rearranging
