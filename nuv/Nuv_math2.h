@@ -8,6 +8,7 @@
 #include "nuv/math2/TCurveFit.h"
 #include "nuv/math2/clustering.h"
 #include "nuv/math2/imgcorr.h"
+#include "nuv/math2/knn.h"
 #include "nuv/math2/multivariate.h"
 #include "nuv/math2/polygon.h"
 #include "nuv/math2/regression.h"

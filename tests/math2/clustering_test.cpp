@@ -247,5 +247,293 @@ TEST(KMeansEstimatedSteps, Formula) {
   EXPECT_EQ(kMeansEstimatedSteps(-5, 3, 2), 10);           // NaN
 }
 
+// ---------------------------------------------------------------------------------
+// nearest neighbours
+
+// Uniform values in [0, 1) from a fixed generator (the test's own).
+std::vector<double> RandomTable(size_t Count, uint64_t Seed) {
+  std::vector<double> V(Count);
+  uint64_t x = Seed * 0x9E3779B97F4A7C15ull + 1;
+  for (double& v : V) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    v = static_cast<double>(x >> 11) * 0x1.0p-53;
+  }
+  return V;
+}
+
+// Brute force: (distance, row) of the rows First..Last to the query, ascending by
+// distance, a later row first among equal distances.
+std::vector<std::pair<double, int>> BruteNeighbors(const TMatrix& M, int First, int Last, const std::vector<double>& Q) {
+  std::vector<std::pair<double, int>> All;
+  for (int r = First; r <= Last; ++r) {
+    double S = 0.0;
+    for (size_t c = 0; c < Q.size(); ++c) {
+      const double d = M.Elem(static_cast<int>(c) + 1, r) - Q[c];
+      S += d * d;
+    }
+    All.emplace_back(std::sqrt(S), r);
+  }
+  std::stable_sort(All.begin(), All.end(), [](const auto& a, const auto& b) {
+    return a.first < b.first || (a.first == b.first && a.second > b.second);
+  });
+  return All;
+}
+
+void ToVector(TVector& V, const std::vector<double>& X) {
+  V.Resize(static_cast<int>(X.size()));
+  for (size_t i = 0; i < X.size(); ++i) V.SetElem(static_cast<int>(i) + 1, X[i]);
+}
+
+TEST(NearestNeighbors, AgainstBruteForce) {
+  struct TCase {
+    int Rows, Cols, k, First, Last;
+  };
+  const TCase Cases[] = {{50, 3, 5, 1, 50}, {200, 4, 17, 0, 0}, {120, 2, 10, 30, 90}, {40, 5, 40, 1, 40},
+                         {300, 3, 150, 1, 300}, {60, 2, 7, 50, 10}};
+  int Seed = 1;
+  for (const TCase& C : Cases) {
+    TMatrix M;
+    FillRows(M, C.Cols, RandomTable(static_cast<size_t>(C.Rows * C.Cols), static_cast<uint64_t>(Seed++)));
+    const std::vector<double> Q = RandomTable(static_cast<size_t>(C.Cols), 999);
+    TVector Query;
+    ToVector(Query, Q);
+    const int Kept = std::min({C.k, 100, C.Rows});
+    TMatrix R;
+    R.Resize(2, Kept + 1);
+    R.Fill(-7.0);
+    FindNearestNeighbors(C.k, &M, C.First, C.Last, &Query, &R, nullptr);
+    int First = C.First, Last = C.Last;
+    M.MakeValidRowRange(First, Last);
+    const auto B = BruteNeighbors(M, First, Last, Q);
+    for (int i = 1; i <= Kept; ++i) {
+      if (static_cast<size_t>(i) <= B.size()) {
+        EXPECT_EQ(R.Elem(1, i), B[static_cast<size_t>(i - 1)].second) << C.Rows << " " << i;
+        EXPECT_NEAR(R.Elem(2, i), B[static_cast<size_t>(i - 1)].first, 1e-15) << i;
+      } else {  // fewer objects in the range than k
+        EXPECT_EQ(R.Elem(1, i), 0.0);
+        EXPECT_EQ(R.Elem(2, i), uc_MaxReal);
+      }
+    }
+    EXPECT_EQ(R.Elem(1, Kept + 1), -7.0);  // k capped at 100 and at the rows
+  }
+}
+
+TEST(NearestNeighbors, TiesLaterRowFirstAndLongQuery) {
+  TMatrix M;
+  FillRows(M, 1, {1, 3, 1, 5});
+  TVector Q;
+  ToVector(Q, {2});
+  TMatrix R;
+  R.Resize(2, 4);
+  FindNearestNeighbors(4, &M, 1, 4, &Q, &R, nullptr);
+  const double Ix[4] = {3, 2, 1, 4}, D[4] = {1, 1, 1, 3};
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(R.Elem(1, i), Ix[i - 1]);
+    EXPECT_EQ(R.Elem(2, i), D[i - 1]);
+  }
+  // A query longer than the rows: the missing columns count as 0.
+  FillRows(M, 1, {0, 3});
+  ToVector(Q, {0, 4});
+  R.Resize(2, 2);
+  FindNearestNeighbors(2, &M, 0, 0, &Q, &R, nullptr);
+  EXPECT_EQ(R.Elem(1, 1), 1.0);
+  EXPECT_EQ(R.Elem(2, 1), 4.0);
+  EXPECT_EQ(R.Elem(1, 2), 2.0);
+  EXPECT_EQ(R.Elem(2, 2), 5.0);
+}
+
+double DistToSeven(int r) { return std::fabs(r - 7.0); }
+
+TEST(NearestNeighbors, DistanceFunction) {
+  TMatrix M;
+  M.Resize(1, 20);
+  TMatrix R;
+  R.Resize(2, 5);
+  FindNearestNeighbors(5, &M, 1, 20, nullptr, &R, DistToSeven);
+  const double Ix[5] = {7, 8, 6, 9, 5}, D[5] = {0, 1, 1, 2, 2};
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(R.Elem(1, i), Ix[i - 1]);
+    EXPECT_EQ(R.Elem(2, i), D[i - 1]);
+  }
+  // Only the rows of the range are asked.
+  std::vector<int> Asked;
+  FindNearestNeighbors(2, &M, 12, 15, nullptr, &R, [&](int r) {
+    Asked.push_back(r);
+    return 1.0 / r;
+  });
+  EXPECT_EQ(Asked, (std::vector<int>{12, 13, 14, 15}));
+  EXPECT_EQ(R.Elem(1, 1), 15.0);
+  EXPECT_EQ(R.Elem(1, 2), 14.0);
+  // Nothing without a query and a function, for k < 1, or null matrices.
+  R.Fill(-1.0);
+  FindNearestNeighbors(2, &M, 1, 20, nullptr, &R, nullptr);
+  FindNearestNeighbors(0, &M, 1, 20, nullptr, &R, DistToSeven);
+  FindNearestNeighbors(2, nullptr, 1, 20, nullptr, &R, DistToSeven);
+  FindNearestNeighbors(2, &M, 1, 20, nullptr, nullptr, DistToSeven);
+  EXPECT_EQ(R.Elem(1, 1), -1.0);
+}
+
+// Objects 0, 1, 2, 3, 10 with targets 5, 6, 7, 8, 100; query 1.2, k = 3: neighbours
+// 1 (0.2), 2 (0.8), 0 (1.2); mean distance 2.2 / 3.
+struct TKnnCase {
+  TKnnWMode Mode;
+  double Param;
+  double Expected;
+};
+
+TEST(EstimateByKNN, WeightingSchemes) {
+  TMatrix M;
+  FillRows(M, 1, {0, 1, 2, 3, 10});
+  TVector T, Q;
+  ToVector(T, {5, 6, 7, 8, 100});
+  ToVector(Q, {1.2});
+  const double r = 2.2 / 3;
+  const double d[3] = {0.2, 0.8, 1.2}, t[3] = {6, 7, 5};
+  double GNum = 0, GDen = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double w = std::exp(-std::pow(2.0 * d[i] / r, 2));
+    GNum += w * t[i];
+    GDen += w;
+  }
+  // Linear with p = 2: w = 1 - d / (2 r) = 0.8636, 0.4545, 0.1818.
+  double LNum = 0, LDen = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double w = 1 - d[i] / (2 * r);
+    LNum += w * t[i];
+    LDen += w;
+  }
+  const TKnnCase Cases[] = {{TKnnWMode::kwmAverage, 0, 6.0},  {TKnnWMode::kwmMedian, 0, 6.0},
+                            {TKnnWMode::kwmGauss, 2.0, GNum / GDen}, {TKnnWMode::kwmLinear, 2.0, LNum / LDen},
+                            {TKnnWMode::kwmLinear, 1.0, 6.0},  // only the nearest has a positive weight
+                            {TKnnWMode::kwmLinear, 0.1, 0.0},  // no positive weight
+                            {static_cast<TKnnWMode>(9), 1.0, 0.0}};
+  for (const TKnnCase& C : Cases) {
+    double Est = -1, MD = -1;
+    EstimateByKNN(&M, &T, 3, C.Mode, C.Param, &Q, Est, MD);
+    EXPECT_NEAR(Est, C.Expected, 1e-13) << static_cast<int>(C.Mode) << " " << C.Param;
+    EXPECT_NEAR(MD, r, 1e-15);
+  }
+}
+
+TEST(EstimateByKNN, ZeroDistancesAndCaps) {
+  TMatrix M;
+  FillRows(M, 2, {1, 1, 1, 1, 1, 1, 5, 5});
+  TVector T, Q;
+  ToVector(T, {2, 4, 9, 100});
+  ToVector(Q, {1, 1});
+  double Est = -1, MD = -1;
+  EstimateByKNN(&M, &T, 3, TKnnWMode::kwmGauss, 1.0, &Q, Est, MD);
+  EXPECT_EQ(MD, 0.0);
+  EXPECT_EQ(Est, 5.0);  // equal weights exp(0)
+  EstimateByKNN(&M, &T, 3, TKnnWMode::kwmLinear, 1.0, &Q, Est, MD);
+  EXPECT_EQ(Est, 5.0);
+  // k above the rows counts as the rows; k < 1 as 1.
+  EstimateByKNN(&M, &T, 10, TKnnWMode::kwmAverage, 0, &Q, Est, MD);
+  EXPECT_EQ(Est, 115.0 / 4);
+  EstimateByKNN(&M, &T, 0, TKnnWMode::kwmAverage, 0, &Q, Est, MD);
+  EXPECT_EQ(Est, 9.0);  // the last of the equal distances stands first
+  EstimateByKNN(nullptr, &T, 3, TKnnWMode::kwmAverage, 0, &Q, Est, MD);
+  EXPECT_EQ(Est, 0.0);
+  EXPECT_EQ(MD, 0.0);
+}
+
+// A quadratic in two variables is reproduced exactly by the local regression.
+TEST(EstimateByKNN, BiQuadReproducesQuadratic) {
+  auto Poly = [](double x, double y) { return 1 + 2 * x - y + 0.5 * x * x + 3 * y * y - x * y; };
+  std::vector<double> Pts, Tg;
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) {
+      const double x = i * 0.5 - 1, y = j * 0.25 + 0.1 * i;
+      Pts.push_back(x);
+      Pts.push_back(y);
+      Tg.push_back(Poly(x, y));
+    }
+  TMatrix M;
+  FillRows(M, 2, Pts);
+  TVector T, Q;
+  ToVector(T, Tg);
+  ToVector(Q, {0.1, 0.4});
+  double Est = 0, MD = 0;
+  EstimateByKNN(&M, &T, 12, TKnnWMode::kwmBiQuad, 0, &Q, Est, MD);
+  EXPECT_NEAR(Est, Poly(0.1, 0.4), 1e-12);
+  // One variable: 1 + 2 + 0 terms.
+  FillRows(M, 1, {0, 1, 2, 3, 4});
+  ToVector(T, {1, 2, 5, 10, 17});  // x^2 + 1
+  ToVector(Q, {2.5});
+  EstimateByKNN(&M, &T, 4, TKnnWMode::kwmBiQuad, 0, &Q, Est, MD);
+  EXPECT_NEAR(Est, 7.25, 1e-12);
+  // More terms than allowed: 0.
+  TMatrix Wide;
+  Wide.Resize(44, 3);
+  Wide.FillDiag(1.0);
+  EstimateByKNN(&Wide, &T, 3, TKnnWMode::kwmBiQuad, 0, &Q, Est, MD);
+  EXPECT_EQ(Est, 0.0);
+}
+
+TEST(MeanDistanceKNN, AgainstBruteForce) {
+  TMatrix M;
+  const int N = 80;
+  FillRows(M, 3, RandomTable(N * 3, 77));
+  struct TCase {
+    int k, First, Last, EffFirst, EffLast, EffK;
+  };
+  const TCase Cases[] = {{4, 1, 80, 1, 80, 4},    {60, 1, 80, 1, 80, 50}, {0, 10, 30, 10, 30, 1},
+                         {5, 30, 10, 10, 30, 5},  {9, 70, 200, 70, 80, 9}, {20, 75, 200, 75, 80, 6},
+                         {3, 0, 0, 1, 1, 1}};
+  for (const TCase& C : Cases) {
+    TVector R;
+    R.Resize(N + 1);
+    R.Fill(-1.0);
+    MeanDistanceKNN(&M, C.k, C.First, C.Last, &R);
+    for (int o = 1; o <= N + 1; ++o) {
+      if (o < C.EffFirst || o > C.EffLast) {
+        EXPECT_EQ(R.Elem(o), -1.0) << o;
+        continue;
+      }
+      std::vector<double> D;
+      for (int p = C.EffFirst; p <= C.EffLast; ++p) {
+        double S = 0.0;
+        for (int c = 1; c <= 3; ++c) S += std::pow(M.Elem(c, o) - M.Elem(c, p), 2);
+        D.push_back(std::sqrt(S));
+      }
+      std::sort(D.begin(), D.end());
+      double Sum = 0.0;
+      for (int i = 0; i < C.EffK; ++i) Sum += D[static_cast<size_t>(i)];
+      EXPECT_NEAR(R.Elem(o), Sum / C.EffK, 1e-14) << C.k << " " << o;
+    }
+  }
+  // k = 1: every object's own distance 0.
+  TVector R;
+  R.Resize(N);
+  R.Fill(-1.0);
+  MeanDistanceKNN(&M, 1, 1, N, &R);
+  for (int o = 1; o <= N; ++o) EXPECT_EQ(R.Elem(o), 0.0);
+}
+
+TEST(GaussKernel, Values) {
+  TVector a, b;
+  ToVector(a, {0, 0});
+  ToVector(b, {1, 2});
+  EXPECT_DOUBLE_EQ(CalcGaussKernel(&a, &b, 2.0), std::exp(-1.25));
+  EXPECT_EQ(CalcGaussKernel(&a, &a, 2.0), 1.0);
+  EXPECT_EQ(CalcGaussKernel(&a, &a, 0.0), 1.0);
+  EXPECT_EQ(CalcGaussKernel(&a, &b, 0.0), std::exp(-20.0));
+  ToVector(b, {100, 0});
+  EXPECT_EQ(CalcGaussKernel(&a, &b, 1.0), std::exp(-20.0));
+  // Over b's length: a's missing elements read 0.
+  TVector c;
+  ToVector(c, {0, 0, 3});
+  EXPECT_DOUBLE_EQ(CalcGaussKernel(&a, &c, 3.0), std::exp(-1.0));
+  EXPECT_EQ(CalcGaussKernel(&c, &a, 3.0), 1.0);
+  TMatrix M;
+  FillRows(M, 2, {5, 5, 1, 2});
+  EXPECT_DOUBLE_EQ(CalcGaussKernelMat(&a, &M, 2, 2.0), std::exp(-1.25));
+  EXPECT_EQ(CalcGaussKernelMat(&a, &M, 1, 0.5), std::exp(-20.0));
+  EXPECT_EQ(CalcGaussKernel(nullptr, &a, 1.0), 0.0);
+  EXPECT_EQ(CalcGaussKernelMat(&a, nullptr, 1, 1.0), 0.0);
+}
+
 }  // namespace
 }  // namespace nuv
