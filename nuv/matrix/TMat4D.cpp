@@ -342,11 +342,13 @@ double TMat4D::Percentile(double prob, int LowCol, int HighCol, int LowRow, int 
       N > static_cast<size_t>(std::numeric_limits<int>::max()))
     ThrowOutOfMemory(this);
   std::vector<double> a = NewMatStore<double>(this, N);
-  // The k-th smallest value does not depend on the order of the copy: the store's.
+  // Copied columns outermost, time slots innermost, as the other block walks go (the
+  // selection's result depends on the order only where values are not comparable).
+  const TStrides S{static_cast<size_t>(FNumX), static_cast<size_t>(FNumX) * FNumY, SlotCells()};
   double* Out = a.data();
-  for (int t = B.T0; t <= B.T1; ++t)
-    for (int l = B.L0; l <= B.L1; ++l)
-      for (int r = B.R0; r <= B.R1; ++r, Out += B.NC()) std::copy_n(Mat.data() + Index(B.C0, r, l, t), B.NC(), Out);
+  for (int c = B.C0; c <= B.C1; ++c)
+    for (int r = B.R0; r <= B.R1; ++r)
+      ForEachOfPair(Mat.data() + Index(c, r, 1, 1), S, B, [&Out](double x) { *Out++ = x; });
   const int n = static_cast<int>(N);
   return QuickSelect(std::span<double>(a), PercentileRank(n, prob), 0, n - 1);
 }
