@@ -202,4 +202,282 @@ int kMeansEstimatedSteps(int NumObjects, int NumVariables, int NumClusters) {
   return std::max(RoundToInt(E), 10);
 }
 
+// ---------------------------------------------------------------------------------
+// Centroid agglomeration
+
+namespace {
+
+constexpr const char* kTempMatFile = "MAT.$$$";
+
+// Removes the temporary data file on every way out of FindCenters.
+struct TTempFileGuard {
+  const char* Name;
+  ~TTempFileGuard() { DeleteFile(Name); }
+};
+
+}  // namespace
+
+void FindCenters(TMatrix* DataMat, int FirstRow, int LastRow, int NumCenters, TMatrix* Centers, double& MeanDist) {
+  MeanDist = 0.0;
+  if (DataMat == nullptr || Centers == nullptr || NumCenters < 1) return;
+  DataMat->MakeValidRowRange(FirstRow, LastRow);
+  if (LastRow < FirstRow) return;
+
+  // Claim the file name: exclusive creation never overwrites a file that is there.
+  std::FILE* F = std::fopen(kTempMatFile, "wx");
+  if (F == nullptr) return;
+  std::fclose(F);
+  TTempFileGuard Guard{kTempMatFile};
+  if (!DataMat->StoreOnFile(1, 1, DataMat->NrOfColumns(), DataMat->NrOfRows(), kTempMatFile)) return;
+
+  const size_t Q = static_cast<size_t>(DataMat->NrOfColumns());
+  std::vector<double> X = RowMajorCopy(*DataMat, FirstRow, LastRow);
+  const size_t N = static_cast<size_t>(LastRow - FirstRow + 1);
+  const size_t M = std::min(N, static_cast<size_t>(NumCenters));
+  std::vector<double> W(N, 1.0);
+  size_t Active = N;
+  while (Active > M) {
+    MathProgressStep();
+    // The first pair of least squared distance. Below the cap 1e10 this is the pair
+    // the capped search finds; above it the same pair is the fallback.
+    double Best = std::numeric_limits<double>::infinity();
+    size_t bi = 0, bj = 1;
+    for (size_t i = 0; i + 1 < Active; ++i) {
+      const double* xi = X.data() + i * Q;
+      for (size_t j = i + 1; j < Active; ++j) {
+        const double d = SqDist(xi, X.data() + j * Q, Q);
+        if (d < Best) {
+          Best = d;
+          bi = i;
+          bj = j;
+        }
+      }
+    }
+    double* xi = X.data() + bi * Q;
+    double* xj = X.data() + bj * Q;
+    const double wi = W[bi], wj = W[bj];
+    for (size_t c = 0; c < Q; ++c) xi[c] = (wi * xi[c] + wj * xj[c]) / (wi + wj);
+    W[bi] = wi + wj;
+    const size_t Last = Active - 1;
+    if (bj != Last) {
+      std::copy(X.begin() + static_cast<std::ptrdiff_t>(Last * Q), X.begin() + static_cast<std::ptrdiff_t>((Last + 1) * Q),
+                X.begin() + static_cast<std::ptrdiff_t>(bj * Q));
+      W[bj] = W[Last];
+    }
+    --Active;
+  }
+
+  const int CC = Centers->NrOfColumns();
+  for (size_t i = 0; i < M; ++i)
+    for (int c = 1; c <= CC; ++c)
+      Centers->SetElem(c, static_cast<int>(i) + 1, static_cast<size_t>(c) <= Q ? X[i * Q + static_cast<size_t>(c - 1)] : 0.0);
+
+  if (M > 1) {
+    double Sum = 0.0;
+    for (size_t i = 0; i < M; ++i) {
+      double Min = std::numeric_limits<double>::infinity();
+      for (size_t j = 0; j < M; ++j) {
+        if (j == i) continue;
+        const double d = SqDist(X.data() + i * Q, X.data() + j * Q, Q);
+        if (d < Min) Min = d;
+      }
+      Sum += std::sqrt(Min);
+    }
+    MeanDist = Sum / static_cast<double>(M);
+  }
+
+  // The data matrix was never changed; the reload restores it from the file as
+  // stored (one OnChange); the guard deletes the file whether it succeeds or not.
+  DataMat->LoadFromFile(kTempMatFile, true);
+}
+
+// ---------------------------------------------------------------------------------
+// Hierarchical agglomerative clustering
+
+namespace {
+
+// Restores a matrix's distance handler when it goes out of scope.
+struct TDistEventGuard {
+  TMatrix* Mat;
+  TOnCalcDistanceEvent Saved;
+  ~TDistEventGuard() { Mat->SetOnCalcDistance(std::move(Saved)); }
+};
+
+// Lance-Williams distance of slot k to the union of f and g.
+inline double LanceWilliams(TClusterMethod Method, double Alpha, double Dfk, double Dgk, double Dfg, double nf,
+                            double ng, double nk) {
+  switch (Method) {
+    case TClusterMethod::cmSingleLink:
+      return std::min(Dfk, Dgk);
+    case TClusterMethod::cmCompleteLink:
+      return std::max(Dfk, Dgk);
+    case TClusterMethod::cmWard:
+      return (Dfk * (nf + nk) + Dgk * (ng + nk) - Dfg * nk) / (nf + ng + nk);
+    case TClusterMethod::cmAvgLink:
+      return (Dfk + Dgk) / 2;
+    case TClusterMethod::cmFlexLink:
+      return Alpha * (Dfk + Dgk) + (1 - 2 * Alpha) * Dfg;
+    case TClusterMethod::cmUpgma:
+      return Dfk * nf / (nf + ng) + Dgk * ng / (nf + ng);
+    default:
+      return Dgk;
+  }
+}
+
+}  // namespace
+
+int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClusterMethod Method, double FlexAlpha,
+                     TIntMatrix* Dendrogram, TVector* MergeDist, TVector* NodePos,
+                     const TClusterFeedbackProc& FeedbackProc, const TOnCalcDistanceEvent& OnCalcDist) {
+  if (DataMat == nullptr) return 0;
+  if (FeedbackProc) FeedbackProc(Sender, 0.0, ProcStat);
+  double Alpha = FlexAlpha;
+  if (!(Alpha >= 0.5)) Alpha = 0.5;
+  if (Alpha > 1.0) Alpha = 1.0;
+
+  const int n = DataMat->NrOfRows();
+  TMatrix DMat;
+  if (n > 0) {
+    TDistEventGuard Guard{DataMat, DataMat->OnCalcDistance()};
+    DataMat->SetOnCalcDistance(OnCalcDist);
+    DMat.Resize(n, n);
+    DataMat->CalcDistMat(DistMode, &DMat);
+  }
+
+  const int NSteps = std::max(n - 1, 0);
+  if (MergeDist != nullptr) MergeDist->SetNrOfElem(n - 1);
+  if (NodePos != nullptr) NodePos->SetNrOfElem(2 * n - 1);
+  if (Dendrogram != nullptr && (Dendrogram->NrOfColumns() != 3 || Dendrogram->NrOfRows() != NSteps))
+    Dendrogram->Resize(3, NSteps);
+
+  const size_t N = static_cast<size_t>(n);
+  double* D = DMat.Data();  // symmetric: D[a * N + b] is the distance of slots a and b
+  auto At = [D, N](size_t a, size_t b) -> double& { return D[a * N + b]; };
+  std::vector<int> Id(N);
+  std::vector<double> Size(N, 1.0);
+  for (size_t i = 0; i < N; ++i) Id[i] = static_cast<int>(i) + 1;
+  // Active slots in ascending order, and per active slot a the least distance to a
+  // later active slot (strictly below uc_MaxReal) and the first slot giving it (-1:
+  // none). The pair search over these row minima finds the same first pair as a
+  // search over all pairs in row-major order.
+  std::vector<size_t> Active(N);
+  for (size_t i = 0; i < N; ++i) Active[i] = i;
+  std::vector<double> RowMin(N, uc_MaxReal);
+  std::vector<ptrdiff_t> RowArg(N, -1);
+  std::vector<size_t> PosOf(N);  // position of a slot in Active
+  auto RescanRow = [&](size_t Pos) {
+    const size_t a = Active[Pos];
+    double Best = uc_MaxReal;
+    ptrdiff_t Arg = -1;
+    const double* Row = D + a * N;
+    for (size_t p = Pos + 1; p < Active.size(); ++p) {
+      const size_t b = Active[p];
+      if (Row[b] < Best) {
+        Best = Row[b];
+        Arg = static_cast<ptrdiff_t>(b);
+      }
+    }
+    RowMin[a] = Best;
+    RowArg[a] = Arg;
+  };
+  for (size_t p = 0; p < N; ++p) RescanRow(p);
+
+  std::vector<int> Dend(static_cast<size_t>(NSteps) * 3);
+  std::vector<double> MDist(static_cast<size_t>(NSteps));
+  AbortMathProc = false;
+  for (int s = 1; s <= NSteps && !AbortMathProc; ++s) {
+    ProcStat += 1;
+    if (FeedbackProc) FeedbackProc(Sender, 100.0 * s / n, ProcStat);
+    size_t f = Active[0], g = Active[1];
+    double Best = uc_MaxReal;
+    bool Found = false;
+    for (size_t a : Active) {
+      if (RowArg[a] >= 0 && RowMin[a] < Best) {
+        Best = RowMin[a];
+        f = a;
+        g = static_cast<size_t>(RowArg[a]);
+        Found = true;
+      }
+    }
+    const double Dfg = Found ? Best : At(f, g);
+    const size_t si = static_cast<size_t>(s - 1);
+    Dend[si * 3] = Id[f];
+    Dend[si * 3 + 1] = Id[g];
+    Dend[si * 3 + 2] = n + s;
+    MDist[si] = Dfg;
+
+    const double nf = Size[f], ng = Size[g];
+    for (size_t k : Active) {
+      if (k == f || k == g) continue;
+      const double dk = LanceWilliams(Method, Alpha, At(f, k), At(g, k), Dfg, nf, ng, Size[k]);
+      At(k, g) = dk;
+      At(g, k) = dk;
+    }
+    Id[g] = n + s;
+    Size[g] = nf + ng;
+    Id[f] = 0;
+    Size[f] = 0.0;
+
+    // Slot f leaves the active list; the row minima that involve f or g follow.
+    Active.erase(std::find(Active.begin(), Active.end(), f));
+    for (size_t p = 0; p < Active.size(); ++p) PosOf[Active[p]] = p;
+    for (size_t p = 0; p < Active.size(); ++p) {
+      const size_t k = Active[p];
+      if (k >= g) break;
+      if (RowArg[k] == static_cast<ptrdiff_t>(f) || RowArg[k] == static_cast<ptrdiff_t>(g)) {
+        RescanRow(p);
+      } else {
+        const double dk = At(k, g);
+        if (dk < RowMin[k] || (dk == RowMin[k] && RowArg[k] >= 0 && g < static_cast<size_t>(RowArg[k]))) {
+          RowMin[k] = dk;
+          RowArg[k] = static_cast<ptrdiff_t>(g);
+        }
+      }
+    }
+    RescanRow(PosOf[g]);
+  }
+
+  if (AbortMathProc) {
+    if (NodePos != nullptr) NodePos->Clear();
+    if (MergeDist != nullptr) MergeDist->Clear();
+    if (Dendrogram != nullptr) Dendrogram->Fill(0);
+    return -1;
+  }
+
+  if (Dendrogram != nullptr)
+    for (int s = 1; s <= NSteps; ++s)
+      for (int c = 1; c <= 3; ++c) Dendrogram->SetElem(c, s, Dend[static_cast<size_t>((s - 1) * 3 + (c - 1))]);
+  if (MergeDist != nullptr)
+    for (int s = 1; s <= NSteps; ++s) MergeDist->SetElem(s, MDist[static_cast<size_t>(s - 1)]);
+
+  if (NodePos != nullptr && n >= 1) {
+    // Node positions, indexed by node id - 1.
+    std::vector<double> Pos(2 * N - 1, 0.0);
+    if (n == 1) {
+      Pos[0] = 1.0;
+    } else {
+      // Leaf order: the children of the last merge (column 1, column 2); every inner
+      // node unfolds into its column-2 child followed by its column-1 child.
+      auto Child = [&](int Node, int Col) { return Dend[static_cast<size_t>(Node - n - 1) * 3 + static_cast<size_t>(Col - 1)]; };
+      std::vector<int> Stack = {Child(2 * n - 1, 2), Child(2 * n - 1, 1)};
+      int Place = 0;
+      while (!Stack.empty()) {
+        const int Node = Stack.back();
+        Stack.pop_back();
+        if (Node > n) {
+          Stack.push_back(Child(Node, 1));
+          Stack.push_back(Child(Node, 2));
+        } else {
+          Pos[static_cast<size_t>(Node - 1)] = ++Place;
+        }
+      }
+      for (int s = 1; s <= NSteps; ++s)
+        Pos[static_cast<size_t>(n + s - 1)] =
+            (Pos[static_cast<size_t>(Child(n + s, 1) - 1)] + Pos[static_cast<size_t>(Child(n + s, 2) - 1)]) / 2;
+    }
+    for (size_t i = 0; i < Pos.size(); ++i) NodePos->SetElem(static_cast<int>(i) + 1, Pos[i]);
+  }
+  return 0;
+}
+
 }  // namespace nuv

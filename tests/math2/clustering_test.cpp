@@ -263,6 +263,282 @@ std::vector<double> RandomTable(size_t Count, uint64_t Seed) {
   return V;
 }
 
+// ---------------------------------------------------------------------------------
+// hierarchical clustering
+
+struct TAgglomResult {
+  int Ret = 0;
+  std::vector<std::array<int, 3>> Dend;
+  std::vector<double> Dist, Pos;
+};
+
+TAgglomResult RunAgglom(TMatrix& M, TClusterMethod Method, double Alpha, TDistMode Mode = TDistMode::dmEuclid) {
+  TIntMatrix Dend;
+  TVector MD, NP;
+  TAgglomResult R;
+  R.Ret = AgglomClustering(nullptr, &M, Mode, Method, Alpha, &Dend, &MD, &NP, nullptr, nullptr);
+  for (int s = 1; s <= Dend.NrOfRows(); ++s) R.Dend.push_back({Dend.Elem(1, s), Dend.Elem(2, s), Dend.Elem(3, s)});
+  for (int i = 1; i <= MD.NrOfElem(); ++i) R.Dist.push_back(MD.Elem(i));
+  for (int i = 1; i <= NP.NrOfElem(); ++i) R.Pos.push_back(NP.Elem(i));
+  return R;
+}
+
+struct TAgglomCase {
+  const char* Name;
+  std::vector<double> Points;  // 1-D objects
+  TClusterMethod Method;
+  double Alpha;
+  std::vector<std::array<int, 3>> Dend;
+  std::vector<double> Dist;
+  std::vector<double> Pos;  // leaves 1..n, then inner nodes
+};
+
+// Hand-computed merges. Points 0, 1, 3, 7: D12 = 1, D13 = 3, D14 = 7, D23 = 2, D24 = 6,
+// D34 = 4; every rule merges {1, 2} first, then adds 3, then 4, so the layout is that
+// of single linkage: leaves 3, 2, 1, 4 at 1..4, nodes 2.5, 1.75, 2.875.
+// Ward: step 2 distances (3*2 + 2*2 - 1)/3 = 3 and (7*2 + 6*2 - 1)/3 = 25/3; step 3
+// (25/3 * 3 + 4 * 2 - 3 * 1) / 4 = 7.5. UPGMA step 3: 6.5 * 2/3 + 4/3 = 17/3.
+// Flexible 0.75: 0.75 * 5 - 0.5 = 3.25, 0.75 * 13 - 0.5 = 9.25; then
+// 0.75 * 13.25 - 0.5 * 3.25 = 8.3125. Flexible 1.5 (becomes 1): 4, 12, then a tie of
+// D(5, 3) = D(3, 4) = 4 won by the first pair, and 16 - 4 = 12.
+// Points 0, 4, 6, 10, 11 (single): (4, 5) at 1, (2, 3) at 2, then a tie at 4 between
+// {1}-{2,3} and {2,3}-{4,5} won by the first slot pair, (1, 7) then (8, 6); leaf order
+// 3, 2, 1, 5, 4.
+const std::vector<double> kLayout4 = {3, 2, 1, 4, 2.5, 1.75, 2.875};
+const std::vector<std::array<int, 3>> kDend4 = {{1, 2, 5}, {5, 3, 6}, {6, 4, 7}};
+
+const TAgglomCase kAgglomCases[] = {
+    {"single", {0, 1, 3, 7}, TClusterMethod::cmSingleLink, 0, kDend4, {1, 2, 4}, kLayout4},
+    {"complete", {0, 1, 3, 7}, TClusterMethod::cmCompleteLink, 0, kDend4, {1, 3, 7}, kLayout4},
+    {"ward", {0, 1, 3, 7}, TClusterMethod::cmWard, 0, kDend4, {1, 3, 7.5}, kLayout4},
+    {"average", {0, 1, 3, 7}, TClusterMethod::cmAvgLink, 0, kDend4, {1, 2.5, 5.25}, kLayout4},
+    {"upgma", {0, 1, 3, 7}, TClusterMethod::cmUpgma, 0, kDend4, {1, 2.5, 17.0 / 3}, kLayout4},
+    {"flex 0.2 = average", {0, 1, 3, 7}, TClusterMethod::cmFlexLink, 0.2, kDend4, {1, 2.5, 5.25}, kLayout4},
+    {"flex NaN = average", {0, 1, 3, 7}, TClusterMethod::cmFlexLink, std::numeric_limits<double>::quiet_NaN(),
+     kDend4, {1, 2.5, 5.25}, kLayout4},
+    {"flex 0.75", {0, 1, 3, 7}, TClusterMethod::cmFlexLink, 0.75, kDend4, {1, 3.25, 8.3125}, kLayout4},
+    {"flex 1.5 = 1", {0, 1, 3, 7}, TClusterMethod::cmFlexLink, 1.5, kDend4, {1, 4, 12}, kLayout4},
+    {"single 5",
+     {0, 4, 6, 10, 11},
+     TClusterMethod::cmSingleLink,
+     0,
+     {{4, 5, 6}, {2, 3, 7}, {1, 7, 8}, {8, 6, 9}},
+     {1, 2, 4, 4},
+     {3, 2, 1, 5, 4, 4.5, 1.5, 2.25, 3.375}},
+    {"complete 5",
+     {0, 4, 6, 10, 11},
+     TClusterMethod::cmCompleteLink,
+     0,
+     {{4, 5, 6}, {2, 3, 7}, {1, 7, 8}, {8, 6, 9}},
+     {1, 2, 6, 11},
+     {3, 2, 1, 5, 4, 4.5, 1.5, 2.25, 3.375}},
+};
+
+TEST_F(ClusterTest, AgglomHandChecked) {
+  for (const TAgglomCase& C : kAgglomCases) {
+    TMatrix M;
+    FillRows(M, 1, C.Points);
+    const TAgglomResult R = RunAgglom(M, C.Method, C.Alpha);
+    EXPECT_EQ(R.Ret, 0) << C.Name;
+    EXPECT_EQ(R.Dend, C.Dend) << C.Name;
+    ASSERT_EQ(R.Dist.size(), C.Dist.size()) << C.Name;
+    for (size_t i = 0; i < C.Dist.size(); ++i) EXPECT_NEAR(R.Dist[i], C.Dist[i], 1e-14) << C.Name << " " << i;
+    EXPECT_EQ(R.Pos, C.Pos) << C.Name;
+  }
+}
+
+// A plain implementation: all pairs searched in row-major order every step, the
+// Lance-Williams distances computed from the distances before the merge.
+TAgglomResult ReferenceAgglom(const TMatrix& M, TClusterMethod Method, double Alpha) {
+  const int n = M.NrOfRows();
+  std::vector<std::vector<double>> D(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0.0));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double S = 0.0;
+      for (int c = 1; c <= M.NrOfColumns(); ++c) S += (M.Elem(c, i + 1) - M.Elem(c, j + 1)) * (M.Elem(c, i + 1) - M.Elem(c, j + 1));
+      D[static_cast<size_t>(i)][static_cast<size_t>(j)] = std::sqrt(S);
+    }
+  std::vector<int> Id(static_cast<size_t>(n));
+  std::vector<double> Sz(static_cast<size_t>(n), 1.0);
+  for (int i = 0; i < n; ++i) Id[static_cast<size_t>(i)] = i + 1;
+  TAgglomResult R;
+  for (int s = 1; s < n; ++s) {
+    double Best = uc_MaxReal;
+    size_t f = 0, g = 0;
+    for (size_t a = 0; a < Id.size(); ++a)
+      for (size_t b = a + 1; b < Id.size(); ++b)
+        if (Id[a] > 0 && Id[b] > 0 && D[a][b] < Best) {
+          Best = D[a][b];
+          f = a;
+          g = b;
+        }
+    R.Dend.push_back({Id[f], Id[g], n + s});
+    R.Dist.push_back(Best);
+    std::vector<double> New(static_cast<size_t>(n));
+    for (size_t k = 0; k < Id.size(); ++k) {
+      const double Fk = D[f][k], Gk = D[g][k], nf = Sz[f], ng = Sz[g], nk = Sz[k];
+      switch (Method) {
+        case TClusterMethod::cmSingleLink: New[k] = std::min(Fk, Gk); break;
+        case TClusterMethod::cmCompleteLink: New[k] = std::max(Fk, Gk); break;
+        case TClusterMethod::cmWard: New[k] = (Fk * (nf + nk) + Gk * (ng + nk) - Best * nk) / (nf + ng + nk); break;
+        case TClusterMethod::cmAvgLink: New[k] = (Fk + Gk) / 2; break;
+        case TClusterMethod::cmFlexLink: New[k] = Alpha * (Fk + Gk) + (1 - 2 * Alpha) * Best; break;
+        default: New[k] = Fk * nf / (nf + ng) + Gk * ng / (nf + ng); break;
+      }
+    }
+    for (size_t k = 0; k < Id.size(); ++k) {
+      D[k][g] = New[k];
+      D[g][k] = New[k];
+    }
+    Id[g] = n + s;
+    Sz[g] += Sz[f];
+    Id[f] = 0;
+    Sz[f] = 0;
+  }
+  return R;
+}
+
+TEST_F(ClusterTest, AgglomAgainstReference) {
+  const TClusterMethod Methods[] = {TClusterMethod::cmSingleLink, TClusterMethod::cmCompleteLink,
+                                    TClusterMethod::cmWard,       TClusterMethod::cmAvgLink,
+                                    TClusterMethod::cmFlexLink,   TClusterMethod::cmUpgma};
+  for (int Data = 0; Data < 3; ++Data) {
+    TMatrix M;
+    std::vector<double> V = RandomTable(70 * 2, static_cast<uint64_t>(40 + Data));
+    if (Data == 1)  // coarse integer grid: many equal distances
+      for (double& v : V) v = std::floor(v * 5);
+    if (Data == 2)  // duplicates
+      for (size_t i = 20; i < 40; ++i) V[i] = V[i - 20];
+    FillRows(M, 2, V);
+    for (TClusterMethod Method : Methods) {
+      const TAgglomResult R = RunAgglom(M, Method, 0.6);
+      const TAgglomResult Ref = ReferenceAgglom(M, Method, 0.6);
+      EXPECT_EQ(R.Dend, Ref.Dend) << Data << " " << static_cast<int>(Method);
+      EXPECT_EQ(R.Dist, Ref.Dist) << Data << " " << static_cast<int>(Method);
+      // Inner node positions are the means of their children's.
+      ASSERT_EQ(R.Pos.size(), 139u);
+      std::vector<double> Leaves(R.Pos.begin(), R.Pos.begin() + 70);
+      std::sort(Leaves.begin(), Leaves.end());
+      for (int i = 0; i < 70; ++i) EXPECT_EQ(Leaves[static_cast<size_t>(i)], i + 1.0);
+      for (int s = 1; s <= 69; ++s) {
+        const auto& Row = R.Dend[static_cast<size_t>(s - 1)];
+        EXPECT_EQ(R.Pos[static_cast<size_t>(70 + s - 1)],
+                  (R.Pos[static_cast<size_t>(Row[0] - 1)] + R.Pos[static_cast<size_t>(Row[1] - 1)]) / 2);
+      }
+    }
+  }
+}
+
+TEST_F(ClusterTest, AgglomFeedbackEventAndAbort) {
+  TMatrix M;
+  FillRows(M, 1, {0, 1, 3, 7, 20});
+  // The data matrix's own distance handler is replaced during the call and restored.
+  int OwnCalls = 0, GivenCalls = 0;
+  M.SetOnCalcDistance([&](TObject*, int, int, double& d) {
+    ++OwnCalls;
+    d = 1.0;
+  });
+  TObject Sender;
+  std::vector<std::pair<double, double>> Seen;
+  TIntMatrix Dend;
+  TVector MD, NP;
+  AbortMathProc = true;  // cleared at the start
+  const double Before = ProcStat;
+  const int Ret = AgglomClustering(
+      &Sender, &M, TDistMode::dmUserDef, TClusterMethod::cmSingleLink, 0.5, &Dend, &MD, &NP,
+      [&](TObject* S, double Pct, double PS) {
+        EXPECT_EQ(S, &Sender);
+        Seen.emplace_back(Pct, PS);
+      },
+      [&](TObject* S, int r1, int r2, double& d) {
+        EXPECT_EQ(S, &M);
+        ++GivenCalls;
+        d = std::fabs(M.Elem(1, r1) - M.Elem(1, r2)) * 2;
+      });
+  EXPECT_EQ(Ret, 0);
+  EXPECT_EQ(OwnCalls, 0);
+  EXPECT_EQ(GivenCalls, 10);
+  EXPECT_EQ(MD.Elem(1), 2.0);
+  EXPECT_EQ(MD.Elem(4), 26.0);
+  ASSERT_EQ(Seen.size(), 5u);
+  EXPECT_EQ(Seen[0], std::make_pair(0.0, Before));
+  for (int s = 1; s <= 4; ++s) EXPECT_EQ(Seen[static_cast<size_t>(s)], std::make_pair(100.0 * s / 5, Before + s));
+  double d = 0;
+  M.OnCalcDistance()(nullptr, 1, 2, d);
+  EXPECT_EQ(d, 1.0);
+
+  // Abort from the feedback at step 2: -1, outputs cleared.
+  const int Ret2 = AgglomClustering(
+      nullptr, &M, TDistMode::dmEuclid, TClusterMethod::cmWard, 0.5, &Dend, &MD, &NP,
+      [](TObject*, double Pct, double) {
+        if (Pct >= 40) AbortMathProc = true;
+      },
+      nullptr);
+  EXPECT_EQ(Ret2, -1);
+  EXPECT_EQ(Dend.NrOfRows(), 4);
+  for (int s = 1; s <= 4; ++s)
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(Dend.Elem(c, s), 0);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(MD.Elem(i), 0.0);
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(NP.Elem(i), 0.0);
+  EXPECT_TRUE(MD.IsEmpty());
+}
+
+TEST_F(ClusterTest, AgglomSmallAndOddInputs) {
+  TMatrix M;
+  TIntMatrix Dend;
+  TVector MD, NP;
+  // One object: one leaf at position 1, no merges.
+  FillRows(M, 2, {4, 5});
+  EXPECT_EQ(AgglomClustering(nullptr, &M, TDistMode::dmEuclid, TClusterMethod::cmWard, 0.5, &Dend, &MD, &NP,
+                             nullptr, nullptr),
+            0);
+  EXPECT_EQ(Dend.NrOfRows(), 0);
+  EXPECT_EQ(NP.NrOfElem(), 1);
+  EXPECT_EQ(NP.Elem(1), 1.0);
+  // No objects.
+  M.Resize(2, 0);
+  EXPECT_EQ(AgglomClustering(nullptr, &M, TDistMode::dmEuclid, TClusterMethod::cmWard, 0.5, &Dend, &MD, &NP,
+                             nullptr, nullptr),
+            0);
+  EXPECT_EQ(Dend.NrOfColumns(), 3);
+  EXPECT_EQ(Dend.NrOfRows(), 0);
+  // Null data or outputs.
+  EXPECT_EQ(AgglomClustering(nullptr, nullptr, TDistMode::dmEuclid, TClusterMethod::cmWard, 0.5, &Dend, &MD, &NP,
+                             nullptr, nullptr),
+            0);
+  FillRows(M, 1, {0, 1, 3, 7});
+  EXPECT_EQ(AgglomClustering(nullptr, &M, TDistMode::dmEuclid, TClusterMethod::cmSingleLink, 0.5, nullptr, nullptr,
+                             &NP, nullptr, nullptr),
+            0);
+  EXPECT_EQ(NP.Elem(7), 2.875);
+  // NaN objects: every merge names two live nodes.
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  FillRows(M, 1, {NaN, 1, NaN, 2, 5});
+  for (int Method = 0; Method <= 6; ++Method) {
+    const TAgglomResult R = RunAgglom(M, static_cast<TClusterMethod>(Method), 0.5);
+    ASSERT_EQ(R.Dend.size(), 4u);
+    std::vector<bool> Used(10, false);
+    for (size_t s = 0; s < 4; ++s) {
+      for (int c = 0; c < 2; ++c) {
+        const int Node = R.Dend[s][static_cast<size_t>(c)];
+        ASSERT_GE(Node, 1);
+        ASSERT_LT(Node, 6 + static_cast<int>(s));
+        EXPECT_FALSE(Used[static_cast<size_t>(Node)]);
+        Used[static_cast<size_t>(Node)] = true;
+      }
+    }
+  }
+}
+
+TEST(ClusterMethodID, Names) {
+  EXPECT_EQ(ClusterMethodID[static_cast<size_t>(TClusterMethod::cmSingleLink)], "single linkage");
+  EXPECT_EQ(ClusterMethodID[static_cast<size_t>(TClusterMethod::cmCompleteLink)], "complete linkage");
+  EXPECT_EQ(ClusterMethodID[static_cast<size_t>(TClusterMethod::cmWard)], "Ward's method");
+  EXPECT_EQ(ClusterMethodID[static_cast<size_t>(TClusterMethod::cmAvgLink)], "average linkage");
+  EXPECT_EQ(ClusterMethodID[static_cast<size_t>(TClusterMethod::cmFlexLink)], "flexible strategy");
+  EXPECT_EQ(ClusterMethodID[static_cast<size_t>(TClusterMethod::cmUpgma)], "unweighted pair group");
+}
+
 // Brute force: (distance, row) of the rows First..Last to the query, ascending by
 // distance, a later row first among equal distances.
 std::vector<std::pair<double, int>> BruteNeighbors(const TMatrix& M, int First, int Last, const std::vector<double>& Q) {
