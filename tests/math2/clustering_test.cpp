@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -261,6 +263,139 @@ std::vector<double> RandomTable(size_t Count, uint64_t Seed) {
     v = static_cast<double>(x >> 11) * 0x1.0p-53;
   }
   return V;
+}
+
+// ---------------------------------------------------------------------------------
+// centroid agglomeration (works with the file "MAT.$$$" of the current directory: the
+// tests run in a fresh temporary directory)
+
+class FindCentersTest : public ClusterTest {
+ protected:
+  void SetUp() override {
+    ClusterTest::SetUp();
+    Saved = std::filesystem::current_path();
+    Dir = std::filesystem::temp_directory_path() /
+          ("nuv_findcenters_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(Dir);
+    std::filesystem::current_path(Dir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(Saved);
+    std::filesystem::remove_all(Dir);
+    ClusterTest::TearDown();
+  }
+  bool TempFileThere() const { return std::filesystem::exists(Dir / "MAT.$$$"); }
+  std::filesystem::path Saved, Dir;
+};
+
+struct TCentersCase {
+  std::vector<double> Points;  // 1-D objects
+  int First, Last, m;
+  std::vector<double> Centres;
+  double MeanDist;
+};
+
+// 0, 1, 10, 12 -> 2: {0, 1} -> 0.5 (weight 2), 12 moves into slot 2; then {12, 10} ->
+// 11: centres 0.5, 11, mean distance 10.5.
+// 0, 1, 2, 100 -> 2: {0, 1} -> 0.5 (weight 2), then 0.5 with 2 -> (2*0.5 + 2)/3 = 1.
+// Rows 2..4 of 50, 0, 1, 10, 60 -> 2: as the first case without its 12.
+// Far apart (squared distances above 1e10): 0, 1e6, 3e6 -> 5e5, 3e6, mean 2.5e6.
+const TCentersCase kCentersCases[] = {
+    {{0, 1, 10, 12}, 1, 4, 2, {0.5, 11}, 10.5},
+    {{0, 1, 2, 100}, 0, 0, 2, {1, 100}, 99},
+    {{50, 0, 1, 10, 60}, 2, 4, 2, {0.5, 10}, 9.5},
+    {{50, 0, 1, 10, 60}, 4, 2, 2, {0.5, 10}, 9.5},
+    {{0, 1e6, 3e6}, 1, 3, 2, {5e5, 3e6}, 2.5e6},
+    {{3, 8}, 1, 2, 1, {5.5}, 0.0},
+    {{3, 8, 1}, 1, 3, 5, {3, 8, 1}, (2 + 5 + 2) / 3.0},  // more centres than objects
+};
+
+TEST_F(FindCentersTest, HandCheckedCentres) {
+  for (const TCentersCase& C : kCentersCases) {
+    TMatrix M, Centres;
+    FillRows(M, 1, C.Points);
+    M.SetDataID("data");
+    Centres.Resize(1, C.m);
+    Centres.Fill(-1.0);
+    int Changes = 0;
+    M.SetOnChange([&](TObject*) { ++Changes; });
+    double MD = -1;
+    const double Before = ProcStat;
+    FindCenters(&M, C.First, C.Last, C.m, &Centres, MD);
+    for (size_t i = 0; i < C.Centres.size(); ++i)
+      EXPECT_DOUBLE_EQ(Centres.Elem(1, static_cast<int>(i) + 1), C.Centres[i]) << C.Points.size() << " " << i;
+    EXPECT_DOUBLE_EQ(MD, C.MeanDist);
+    int First = C.First, Last = C.Last;
+    M.MakeValidRowRange(First, Last);
+    EXPECT_EQ(ProcStat - Before, std::max(0, Last - First + 1 - C.m));
+    // The data are as before, reloaded once; the file is gone.
+    ASSERT_EQ(M.NrOfRows(), static_cast<int>(C.Points.size()));
+    for (size_t i = 0; i < C.Points.size(); ++i) EXPECT_EQ(M.Elem(1, static_cast<int>(i) + 1), C.Points[i]);
+    EXPECT_EQ(M.DataID(), "data");
+    EXPECT_EQ(Changes, 1);
+    EXPECT_FALSE(TempFileThere());
+  }
+}
+
+// Two dimensions, a centres matrix wider than the data (extra columns 0) and one row
+// short (the last centre is dropped). (0, 0) and (0, 2) merge first (the first of two
+// pairs at squared distance 4) and (30, 0) moves into the second slot; then (10, 10)
+// and (10, 12).
+TEST_F(FindCentersTest, CentresMatrixShape) {
+  TMatrix M, Centres;
+  FillRows(M, 2, {0, 0, 0, 2, 10, 10, 10, 12, 30, 0});
+  Centres.Resize(3, 2);
+  Centres.Fill(-1.0);
+  double MD = 0;
+  FindCenters(&M, 0, 0, 3, &Centres, MD);
+  EXPECT_EQ(Centres.Elem(1, 1), 0.0);
+  EXPECT_EQ(Centres.Elem(2, 1), 1.0);
+  EXPECT_EQ(Centres.Elem(3, 1), 0.0);
+  EXPECT_EQ(Centres.Elem(1, 2), 30.0);  // the last object moved into the merged slot
+  EXPECT_EQ(Centres.Elem(2, 2), 0.0);
+  // Centres (0, 1), (30, 0), (10, 11): nearest distances sqrt(200), sqrt(521), sqrt(200).
+  EXPECT_DOUBLE_EQ(MD, (2 * std::sqrt(200.0) + std::sqrt(521.0)) / 3);
+  EXPECT_FALSE(TempFileThere());
+}
+
+// A file of that name that is already there is never overwritten: nothing is done.
+TEST_F(FindCentersTest, ExistingFileIsLeftAlone) {
+  {
+    std::ofstream Out(Dir / "MAT.$$$", std::ios::binary);
+    Out << "somebody else's file";
+  }
+  TMatrix M, Centres;
+  FillRows(M, 1, {0, 1, 10, 12});
+  Centres.Resize(1, 2);
+  Centres.Fill(-1.0);
+  double MD = -1;
+  FindCenters(&M, 1, 4, 2, &Centres, MD);
+  EXPECT_EQ(Centres.Elem(1, 1), -1.0);
+  EXPECT_EQ(MD, 0.0);
+  std::ifstream In(Dir / "MAT.$$$", std::ios::binary);
+  std::string Content((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Content, "somebody else's file");
+}
+
+// An exception from the data matrix's change handler during the reload still removes
+// the file; degenerate arguments write no file.
+TEST_F(FindCentersTest, FileRemovedOnEveryWayOut) {
+  TMatrix M, Centres;
+  FillRows(M, 1, {0, 1, 10, 12});
+  Centres.Resize(1, 2);
+  M.SetOnChange([](TObject*) { throw ENUVMath2Error("handler"); });
+  double MD = 0;
+  EXPECT_THROW(FindCenters(&M, 1, 4, 2, &Centres, MD), ENUVMath2Error);
+  EXPECT_FALSE(TempFileThere());
+  M.SetOnChange(nullptr);
+  FindCenters(&M, 1, 4, 0, &Centres, MD);
+  FindCenters(nullptr, 1, 4, 2, &Centres, MD);
+  FindCenters(&M, 1, 4, 2, nullptr, MD);
+  M.Resize(1, 0);
+  FindCenters(&M, 0, 0, 2, &Centres, MD);
+  EXPECT_EQ(MD, 0.0);
+  EXPECT_FALSE(TempFileThere());
 }
 
 // ---------------------------------------------------------------------------------
