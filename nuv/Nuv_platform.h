@@ -3,6 +3,7 @@
 // files, the uniform random generator, runtime helpers and a minimal bitmap.
 #pragma once
 
+#include "nuv/platform/Clipboard.h"
 #include "nuv/platform/Events.h"
 #include "nuv/platform/Exceptions.h"
 #include "nuv/platform/Geometry.h"

@@ -15,18 +15,94 @@
 // Categorical columns (stNominal, stOrdinal) hold the ordinal 1..50 of a category in
 // each cell; the label of ordinal k is slot k of the column's TVTypeSpec. Elem rounds
 // the values of such columns to the nearest integer (halves to even).
+//
+// Interchange texts (written and read by TDataTable_io.cpp); every line ends with CR LF
+// when written, readers accept CR LF, LF or CR:
+//
+// XML (the whole table, exact round trip with Precision < 0; the syntax of the matrix
+// interchange text of nuv/matrix/MatXml.h with the tags of TDTxmlTags):
+//   <?xml version="1.0"?>                  only when a header is asked for
+//   <datatable dataid="text">              the identifier, XML-escaped
+//   <size>NC NR</size>                     columns and rows, 0..2^31-1
+//   <comment>text</comment>                Comment, XML-escaped, in pieces of at most
+//                                          512 bytes joined in order (none when empty)
+//   <colnames> <col>c name</col> ... </colnames>   name: the bytes after the first blank
+//   <rownames> <row>r name</row> ... </rownames>   (XML-escaped, may be empty)
+//   <colattrib> <col>c attribute</col> ... </colattrib>
+//   <rowattrib> <row>r attribute</row> ... </rowattrib>
+//   <vardef col="c" scale="Nominal">       one per column: scale type by its display
+//   <idf>k label</idf> ...                 name (MScaleTypeNames); every non-empty
+//   </vardef>                              label slot k (1..50) of the column
+//   <datacells> <cell>c r state value</cell> ... </datacells>   the stored values
+//   </datatable>
+// Container tags and items are each on a line of their own. Values: Precision >= 0
+// fixed-point with that many decimals, Precision < 0 the shortest text that reads back
+// as the same double ("inf", "-inf", "nan" for the others). Several tables may follow
+// each other; a reader takes the first whose dataid equals the requested one (any one
+// when that is empty). Unknown tags are skipped. The reader is strict: size comes
+// before every item; every column has exactly one name, attribute and vardef, every
+// row one name and attribute, every cell exactly one cell item (indices inside the
+// extents, states 0..255), every label slot at most one idf; names longer than 50 and
+// labels longer than 10 bytes are cut. Anything else fails (false, table unchanged)
+// without allocating more than the input itself holds.
+//
+// ASC (tab-separated text; the header that ReadHeaderOfASC reads):
+//   comment                                the Comment
+//   NC<TAB>;nr. of columns
+//   NR<TAB>;nr. of rows
+//   TRUE TRUE TRUE TRUE<TAB>;row attributes, column names, row names, column attributes
+//   "name 1"<TAB>"name 2" ...              column names (a double quote inside a name
+//                                          is written as ')
+//   a1<TAB>a2 ...                          column attributes
+//   a<TAB>"row name"<TAB>v1<TAB>v2 ...     one line per row: attribute, name, values
+// Values as Elem reads them (Precision as for XML). The ASC text carries comment,
+// names, attributes and values; not cell states, scale types or labels. A reader takes
+// three or four flags (row attributes, column names, row names, column attributes,
+// missing flags false) and names quoted or as single words; any whitespace separates.
+// Results of the ASC readers: 0 success; -1 no input (file cannot be opened, null
+// stream, no text on the clipboard); -2 the input ends before the fourth header line;
+// -3 a count is not an integer, is negative, or the counts ask for more than the input
+// holds; -4 the flags line is not three or four words TRUE or FALSE; -5 a row
+// attribute; -6 a name or value is missing or a value is not a number; -7 a column
+// attribute is missing or not an integer; -8 the table cannot take the size.
+//
+// CSV (RFC 4180 style; delimiter from CSVDelimiters):
+//   #comment                               with IncludeComment: the Comment
+//   ""<D>"rowattrib"<D>"name 1"<D>...      with IncludeColHeaders: a corner field when
+//                                          row headers are included, the marker
+//                                          "rowattrib" when row attributes are, names
+//   "row name"<D>a<D>v1<D>v2 ...           one line per row
+// Text fields are always quoted ("" stands for a quote inside). A valid cell of a
+// categorical column is written as its label (quoted) when the slot has one, otherwise
+// as its number; cells with state bit 1 or 2 as empty fields. A reader replaces the
+// table: a first line starting with # is the comment; with IncludeColHeaders the first
+// record holds the names (the marker "rowattrib" after the corner announces a column
+// of row attributes); with IncludeRowHeaders the first field of each record is the row
+// name. Numbers give numeric cells; an empty field an empty cell (state 2, value 0);
+// a column holding any other text becomes stNominal with its distinct texts (cut to 10
+// bytes, case ignored) as labels in order of appearance (cells beyond 50 labels get
+// state 1). Short records are filled with empty cells. csvUnknown as the reader's
+// delimiter: the one of , ; : TAB that occurs most often outside quotes in the first
+// record. Results: 0 success; -1 the file cannot be opened; -3 a quoted field is not
+// closed; -4 the records would make a table of more cells than four per input byte;
+// -5 a row attribute is not an integer; -8 the table cannot take the size.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nuv/base/Types.h"
 #include "nuv/matrix/TMatrix.h"
+#include "nuv/platform/Clipboard.h"
+#include "nuv/platform/Streams.h"
 #include "nuv/platform/TObject.h"
+#include "nuv/platform/TextFile.h"
 
 namespace nuv {
 
@@ -64,6 +140,31 @@ struct TVTypeSpec {
   TMScaleType MScaleType = TMScaleType::stInterval;
   std::array<TNominalIDStr, MaxNominalIDs> IDs;
 };
+
+// Field delimiters of the CSV text.
+enum class TCSVDelimiters : uint8_t { csvComma, csvColon, csvSemicolon, csvTab, csvUnknown };
+
+// The delimiter characters, indexed by TCSVDelimiters or its ordinal: ',', ':', ';',
+// TAB (code 9) and the character of code 0 for csvUnknown (also for any other index).
+class NUV_API TCSVDelimiterTable {
+ public:
+  char operator[](TCSVDelimiters Delimiter) const { return (*this)[static_cast<int>(Delimiter)]; }
+  char operator[](int Index) const;
+  static constexpr int size() { return 5; }
+};
+NUV_API extern const TCSVDelimiterTable CSVDelimiters;
+
+// Tags of the table's XML text, in this order: "datatable", "/datatable", "comment",
+// "size", "colnames", "rownames", "colattrib", "rowattrib", "col", "row", "datacells",
+// "cell", "vardef", "idf", "invalid".
+enum class TDTxmlTags : uint8_t {
+  xmlDataTableId, xmlDataTableEndId, xmlComment, xmlSize, xmlColNames, xmlRowNames, xmlColAttrib, xmlRowAttrib,
+  xmlColId, xmlRowId, xmlDataCells, xmlCellID, xmlVarType, xmlVarIdentifier, xmlInvalid
+};
+// The text of a tag; an ordinal outside the enumeration gives "invalid".
+NUV_API std::string DTXmlTagName(TDTxmlTags Tag);
+// The tag of a text (exact, case-sensitive match); xmlInvalid for any other text.
+NUV_API TDTxmlTags DTXmlTagOf(std::string_view Name);
 
 // The table's size changed from OldColumns x OldRows to NewColumns x NewRows.
 using TDataTableResizeEvent =
@@ -519,7 +620,91 @@ class NUV_API TDataTable : public TComponent {
   // false for an invalid column.
   bool IsConstantColumn(int ColIx) const;
 
-  // ---- serialization and check sums ----
+  // ---- serialization, check sums and interchange texts (TDataTable_io.cpp) ----
+
+  // Stacks all C columns of the table into one data column of C * R rows (former cell
+  // (s, t) in row (s - 1) R + t), keeping the column order. New columns: with
+  // ColHeadsAsVar first "(column)" (stNominal; holds s; label s is the former column's
+  // name, ":" and s, the name shortened so that the whole fits 10 bytes; only columns
+  // 1..50 get a label); with IncludeColRowNumbers "(col. index)" (s) and "(row index)"
+  // (t); last "(data)" with the former values (categorical ones rounded), states, and
+  // the table's highest scale level (FindHighestMLevel). Row k takes the name and
+  // attribute of former row t. Other items of the first columns are what the resize
+  // left. OnChange is silent meanwhile, then ChangedData (after OnResize and the setup,
+  // name, attribute and state notifications). More than 2^31 - 1 cells: ENUVDataTableError
+  // "Component "Name": not enough memory on heap", nothing changed; also what Resize
+  // raises.
+  void Serialize(bool ColHeadsAsVar, bool IncludeColRowNumbers);
+
+  // Check sums: 64 upper-case hex digits of eight CRC-32 registers (start all ones, end
+  // complemented); each byte goes into register (its 1-based position in its item) mod 8.
+  // Names and attributes: the comment's bytes; every column name's bytes; the low byte
+  // of every column attribute (position = column); every row name; the low byte of
+  // every row attribute (position = row); every column's scale type byte (position =
+  // column); for every column the bytes of its stored labels 1..50 (position within
+  // the label).
+  std::string CRCofNamesAndAttributes() const;
+  // Cell states, column by column, the state of row r at position r.
+  std::string CRCofCellStates() const;
+
+  // Writes the ASC text (format above) to a new file, a stream (at its position) or an
+  // open text file. Returns "" on success, otherwise the reason. OnPercentDone reports
+  // the rows written.
+  std::string ExportAsASC(const std::string& FName, int Precision) const;
+  std::string ExportAsASC(TStream* OutStream, int Precision) const;
+  std::string ExportAsASC(TTextFile& OutFile, int Precision) const;
+  // Writes the CSV text (format above) to a new file; "" on success, otherwise the
+  // reason (also for csvUnknown). OnPercentDone reports the rows written.
+  std::string ExportAsCSV(const std::string& FName, int Precision, TCSVDelimiters Delimiter, bool IncludeColHeaders,
+                          bool IncludeRowHeaders) const;
+  std::string ExportAsCSV(const std::string& FName, int Precision, TCSVDelimiters Delimiter, bool IncludeColHeaders,
+                          bool IncludeRowHeaders, bool IncludeRowAttributes) const;
+  std::string ExportAsCSV(const std::string& FName, int Precision, TCSVDelimiters Delimiter, bool IncludeColHeaders,
+                          bool IncludeRowHeaders, bool IncludeRowAttributes, bool IncludeComment) const;
+  // Replaces the table by the CSV text of FName (format and results above). On failure
+  // the table is unchanged. Success: the change handlers are silent during the load,
+  // then OnResize (when the size changed), ChangedData, ChangedCellStates, ChangedSetup,
+  // ChangedNames, ChangedAttrib.
+  int ImportFromCSV(const std::string& FName, TCSVDelimiters Delimiter, bool IncludeColHeaders,
+                    bool IncludeRowHeaders);
+  // Replaces the table by the ASC text of a file, of a stream (from its position; on
+  // success it stands after the text, otherwise where it was) or of the clipboard:
+  // comment, size, names (defaults where the text has none), attributes (0 where it has
+  // none), values; states 0, every column stInterval without labels. Results above; on
+  // failure the table is unchanged. Notifications as ImportFromCSV.
+  int ImportASC(const std::string& FName);
+  int ImportASC(TStream* InStream);
+  int ImportASC(TClipboard* ClipBd);
+  int ImportASC(std::nullptr_t) { return -1; }
+  // Reads the ASC text into the table as it is, the text's cell (1, 1) going to
+  // (PosX, PosY); cells falling outside the table are dropped, states stay. With
+  // ReplaceIDs the text's column and row names and attributes (those it has) replace
+  // those of the columns and rows it covers. Results as ImportASC; on failure nothing
+  // changes. Then ChangedData (and ChangedNames, ChangedAttrib with ReplaceIDs).
+  int ReadFromASC(const std::string& FName, int PosX, int PosY, bool ReplaceIDs);
+  int ReadFromASC(TStream* InStream, int PosX, int PosY, bool ReplaceIDs);
+  int ReadFromASC(TClipboard* ClipBd, int PosX, int PosY, bool ReplaceIDs);
+  int ReadFromASC(std::nullptr_t, int, int, bool) { return -1; }
+
+  // Reads the XML text (format above) of the table whose dataid equals DataID (the
+  // first table when DataID is empty). True: the table takes size, comment, names,
+  // attributes, scale types, labels, values and states (the change handlers are silent
+  // meanwhile; then OnResize when the size changed, ChangedData, ChangedCellStates,
+  // ChangedSetup, ChangedNames, ChangedAttrib). False: the table is unchanged.
+  // From a file; from an open text file (the line with the closing tag is consumed);
+  // from a stream's position (after the text on success, where it was otherwise); from
+  // InString starting at the 1-based byte StartAt (on success StartAt becomes the
+  // position after the closing tag; unchanged otherwise).
+  bool LoadFromXMLFile(const std::string& FName, const std::string& DataID);
+  bool ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID);
+  bool ReadFromXMLStream(TStream* InStream, const std::string& DataID);
+  bool ReadFromXMLString(const std::string& InString, int& StartAt, const std::string& DataID);
+  // Writes the XML text (format above; with the <?xml?> header for a file). False when
+  // the file cannot be written, the text file is not open, the stream is null or
+  // a write failed.
+  bool SaveAsXMLFile(const std::string& FName, int Precision, const std::string& DataID) const;
+  bool WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, int Precision, const std::string& DataID) const;
+  bool WriteToXMLStream(TStream* OutStream, bool CreateHeader, int Precision, const std::string& DataID) const;
 
  private:
   // Detaches the matrix's OnChange for the lifetime of the object and restores the
@@ -581,6 +766,29 @@ class NUV_API TDataTable : public TComponent {
   // (after the range checks); states and values point at row 1 of the column.
   template <class F>
   void ForEachRangeColumn(int LowCol, int LowRow, int HighCol, int HighRow, F&& Visit) const;
+
+  // What the interchange readers found, before it goes into the table.
+  struct TXmlContent;
+  struct TImportContent;
+  // Interprets one XML element: Tag with its start tag's attribute text Attrs, its
+  // character data Text and the open container (ContainerTag, the column VarCol of an
+  // open vardef); false for anything the format does not allow.
+  bool ProcessXmlTag(TDTxmlTags Tag, const std::string& Attrs, const std::string& Text,
+                     const std::string& ContainerTag, int VarCol, TXmlContent& Content) const;
+  bool ParseXml(const std::function<bool(std::string&)>& Source, const std::string& DataID, TXmlContent& Content,
+                size_t& UnreadTail) const;
+  bool TakeXmlContent(TXmlContent& Content);
+  // Replaces the table by what an ASC or CSV reader found; false when the table
+  // cannot take its size (nothing changed then).
+  bool TakeImport(TImportContent& Content);
+  // Places what the ASC reader found at (PosX, PosY) (ReadFromASC).
+  void PlaceImport(const TImportContent& Content, int PosX, int PosY, bool ReplaceIDs);
+  int ImportAscText(std::string_view Text, size_t& Consumed, TImportContent& Content) const;
+  void WriteAsc(const std::function<void(const std::string&)>& Sink, int Precision) const;
+  void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader, int Precision,
+                const std::string& DataID) const;
+  // OnPercentDone(this, Percent) from the writers, which do not change the table.
+  void ReportPercent(int Percent) const;
 
   bool ValidCol(int c) const { return c >= 1 && c <= FNrOfCols; }
   bool ValidRow(int r) const { return r >= 1 && r <= FNrOfRows; }

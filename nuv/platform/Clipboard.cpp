@@ -1,0 +1,7 @@
+#include "nuv/platform/Clipboard.h"
+
+namespace nuv {
+
+TClipboard::~TClipboard() = default;
+
+}  // namespace nuv
