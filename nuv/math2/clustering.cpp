@@ -94,7 +94,7 @@ double kMeansClustering(const TMatrix* DataMat, int Unused1, int Unused2, int Nu
 
   int* A = ClustAssignment->Data();
   std::vector<int> Size(K, 0);
-  std::vector<double> Sum(K * Q);
+  std::vector<double> Sum(K * Q), CT(K * Q), Dist(K);
   constexpr int MaxPasses = 1001;
   int Passes = 0;
   bool Changed = false;
@@ -102,14 +102,27 @@ double kMeansClustering(const TMatrix* DataMat, int Unused1, int Unused2, int Nu
     ++Passes;
     MathProgressStep();
     Changed = Passes == 1;
+    // The centres transposed (Q x K): the K sums of a row then run side by side, each
+    // over the columns in ascending order.
+    for (size_t j = 0; j < K; ++j)
+      for (size_t c = 0; c < Q; ++c) CT[c * K + j] = C[j * Q + c];
     for (size_t r = 0; r < N; ++r) {
       const double* x = X.data() + r * Q;
+      double* Dj = Dist.data();
+      std::fill(Dj, Dj + K, 0.0);
+      for (size_t c = 0; c < Q; ++c) {
+        const double xc = x[c];
+        const double* ct = CT.data() + c * K;
+        for (size_t j = 0; j < K; ++j) {
+          const double d = xc - ct[j];
+          Dj[j] += d * d;
+        }
+      }
       double Best = std::numeric_limits<double>::max();
       int BestIx = 1;
       for (size_t j = 0; j < K; ++j) {
-        const double d = SqDist(x, C.data() + j * Q, Q);
-        if (d < Best) {
-          Best = d;
+        if (Dist[j] < Best) {
+          Best = Dist[j];
           BestIx = static_cast<int>(j) + 1;
         }
       }
