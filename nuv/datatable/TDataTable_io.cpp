@@ -987,8 +987,18 @@ struct TDataTable::TXmlContent {
 
 void TDataTable::WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader, int Precision,
                           const std::string& DataID) const {
-  const auto Open = [](TDTxmlTags T) { return "<" + DTXmlTagName(T) + ">"; };
-  const auto Close = [](TDTxmlTags T) { return "</" + DTXmlTagName(T) + ">"; };
+  const auto Open = [](TDTxmlTags T) {
+    std::string S(1, '<');
+    S += DTXmlTagName(T);
+    S += '>';
+    return S;
+  };
+  const auto Close = [](TDTxmlTags T) {
+    std::string S("</");
+    S += DTXmlTagName(T);
+    S += '>';
+    return S;
+  };
   const auto Element = [&](TDTxmlTags T, const std::string& Text) { Sink(Open(T) + Text + Close(T)); };
   const int NC = FNrOfCols, NR = FNrOfRows;
   if (CreateHeader) Sink("<?xml version=\"1.0\"?>");

@@ -493,6 +493,45 @@ void DenseProducts4(const double* X, double ox, const double* const* Y, const do
   Out[3] = s3;
 }
 
+// The sums of PairSums for four partners at once over columns that may have invalid
+// cells: rows invalid in column X are skipped by all, and each partner's accumulators
+// take a row only when its own cell is valid too (a select, so the sums see exactly the
+// additions of PairSums, in row order). Sxy holds sum (x - ox)(y_k - oy_k); with Full
+// also Sx, Sy, Sxx, Syy (then ox and oy are 0).
+template <bool Full>
+void MaskedSums4(const double* X, const uint8_t* SX, double ox, const double* const* Y, const uint8_t* const* SY,
+                 const double* oy, int nR, TPairSums* Out) {
+  double Sxy[4] = {0, 0, 0, 0}, Sx[4] = {0, 0, 0, 0}, Sy[4] = {0, 0, 0, 0}, Sxx[4] = {0, 0, 0, 0},
+         Syy[4] = {0, 0, 0, 0};
+  int n[4] = {0, 0, 0, 0};
+  for (int r = 0; r < nR; ++r) {
+    if ((SX[r] & kInvalidBits) != 0) continue;
+    const double x = X[r];
+    const double xc = x - ox;
+    for (int k = 0; k < 4; ++k) {
+      const bool v = (SY[k][r] & kInvalidBits) == 0;
+      const double y = Y[k][r];
+      const double p = xc * (y - oy[k]);
+      Sxy[k] = v ? Sxy[k] + p : Sxy[k];
+      n[k] += v ? 1 : 0;
+      if constexpr (Full) {
+        Sx[k] = v ? Sx[k] + x : Sx[k];
+        Sy[k] = v ? Sy[k] + y : Sy[k];
+        Sxx[k] = v ? Sxx[k] + x * x : Sxx[k];
+        Syy[k] = v ? Syy[k] + y * y : Syy[k];
+      }
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    Out[k].n = n[k];
+    Out[k].Sxy = Sxy[k];
+    Out[k].Sx = Sx[k];
+    Out[k].Sy = Sy[k];
+    Out[k].Sxx = Sxx[k];
+    Out[k].Syy = Syy[k];
+  }
+}
+
 }  // namespace
 
 bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR, int Mode) const {
@@ -568,33 +607,42 @@ bool TDataTable::CalcCovar(TMatrix* CovarMat, int LoC, int HiC, int LoR, int HiR
     }
     const size_t ia = static_cast<size_t>(a - 1);
     int b = 1;
-    if (Products && Dense[ia]) {
-      // Blocks of four dense partners share one pass over column a.
+    if (Products) {
+      // Blocks of four partners share one pass over column a.
       const double ox = Mode == 1 ? Mean[ia] : 0.0;
-      while (b + 3 <= a) {
-        bool AllDense = true;
-        for (int k = 0; k < 4; ++k) AllDense = AllDense && Dense[static_cast<size_t>(b - 1 + k)];
-        if (!AllDense) break;
+      const bool Full = Mode == 2 || Mode == 3;
+      for (; b + 3 <= a; b += 4) {
+        bool AllDense = Dense[ia] != 0;
         const double* Y[4];
-        double oy[4], Out[4];
+        const uint8_t* SY[4];
+        double oy[4];
         for (int k = 0; k < 4; ++k) {
-          Y[k] = Col[static_cast<size_t>(b - 1 + k)];
-          oy[k] = Mode == 1 ? Mean[static_cast<size_t>(b - 1 + k)] : 0.0;
+          const size_t ib = static_cast<size_t>(b - 1 + k);
+          AllDense = AllDense && Dense[ib];
+          Y[k] = Col[ib];
+          SY[k] = St[ib];
+          oy[k] = Mode == 1 ? Mean[ib] : 0.0;
         }
-        DenseProducts4(Col[ia], ox, Y, oy, nR, Out);
-        for (int k = 0; k < 4; ++k) {
-          TPairSums P;
-          P.n = nR;
-          P.Sxy = Out[k];
-          if (Mode == 2 || Mode == 3) {
-            P.Sx = OwnS[ia];
-            P.Sxx = OwnQ[ia];
-            P.Sy = OwnS[static_cast<size_t>(b - 1 + k)];
-            P.Syy = OwnQ[static_cast<size_t>(b - 1 + k)];
+        TPairSums P[4];
+        if (AllDense) {
+          double Out[4];
+          DenseProducts4(Col[ia], ox, Y, oy, nR, Out);
+          for (int k = 0; k < 4; ++k) {
+            P[k].n = nR;
+            P[k].Sxy = Out[k];
+            if (Full) {
+              P[k].Sx = OwnS[ia];
+              P[k].Sxx = OwnQ[ia];
+              P[k].Sy = OwnS[static_cast<size_t>(b - 1 + k)];
+              P[k].Syy = OwnQ[static_cast<size_t>(b - 1 + k)];
+            }
           }
-          Store(a, b + k, PairValue(Mode, P));
+        } else if (Full) {
+          MaskedSums4<true>(Col[ia], St[ia], ox, Y, SY, oy, nR, P);
+        } else {
+          MaskedSums4<false>(Col[ia], St[ia], ox, Y, SY, oy, nR, P);
         }
-        b += 4;
+        for (int k = 0; k < 4; ++k) Store(a, b + k, PairValue(Mode, P[k]));
       }
     }
     for (; b <= a; ++b) {

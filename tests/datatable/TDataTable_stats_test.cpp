@@ -392,7 +392,7 @@ TEST(TDataTableStats, CalcCovarEdgeCases) {
 }
 
 TEST(TDataTableStats, CalcCovarOfManyColumnsMatchesPairByPairSums) {
-  // Twelve columns (a nominal one, one with an empty cell), every mode: each entry
+  // Twelve columns (a nominal one, some with invalid cells), every mode: each entry
   // equals the plain row-order sums of its pair.
   const int NC = 12, NR = 37;
   TDataTable T;
@@ -401,6 +401,9 @@ TEST(TDataTableStats, CalcCovarOfManyColumnsMatchesPairByPairSums) {
   T.NumericData->FillRandomUniform(-3, 5);
   T.SetMScaleType(5, TMScaleType::stNominal);
   T.SetCellState(9, 17, 2);
+  T.SetCellState(3, 5, 1);
+  T.SetCellState(12, 5, 2);
+  T.SetCellState(11, 30, 65);
   for (int Mode = 0; Mode <= 4; ++Mode) {
     SCOPED_TRACE(Mode);
     TMatrix M;
