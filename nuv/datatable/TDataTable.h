@@ -771,10 +771,10 @@ class NUV_API TDataTable : public TComponent {
   struct TXmlContent;
   struct TImportContent;
   // Interprets one XML element: Tag with its start tag's attribute text Attrs, its
-  // character data Text and the open container (ContainerTag, the column VarCol of an
-  // open vardef); false for anything the format does not allow.
-  bool ProcessXmlTag(TDTxmlTags Tag, const std::string& Attrs, const std::string& Text,
-                     const std::string& ContainerTag, int VarCol, TXmlContent& Content) const;
+  // character data Text and the open container (Container, xmlInvalid for none; the
+  // column VarCol of an open vardef); false for anything the format does not allow.
+  bool ProcessXmlTag(TDTxmlTags Tag, const std::string& Attrs, const std::string& Text, TDTxmlTags Container,
+                     int VarCol, TXmlContent& Content) const;
   bool ParseXml(const std::function<bool(std::string&)>& Source, const std::string& DataID, TXmlContent& Content,
                 size_t& UnreadTail) const;
   bool TakeXmlContent(TXmlContent& Content);

@@ -1052,8 +1052,7 @@ void TDataTable::WriteXml(const std::function<void(const std::string&)>& Sink, b
 }
 
 bool TDataTable::ProcessXmlTag(TDTxmlTags Tag, const std::string& /*Attrs*/, const std::string& Text,
-                               const std::string& ContainerTag, int VarCol, TXmlContent& C) const {
-  const TDTxmlTags Container = ContainerTag.empty() ? TDTxmlTags::xmlInvalid : DTXmlTagOf(ContainerTag);
+                               TDTxmlTags Container, int VarCol, TXmlContent& C) const {
   // "i rest": the index and the bytes after the first blank.
   const auto Indexed = [&](int64_t Max, int& Ix, std::string_view& Rest) {
     const std::string_view T = Text;
@@ -1131,7 +1130,8 @@ bool TDataTable::ParseXml(const std::function<bool(std::string&)>& Source, const
   TMatXmlItem E, Body;
   enum class TState { Outside, Skipping, Inside } State = TState::Outside;
   const std::string TableTag = DTXmlTagName(TDTxmlTags::xmlDataTableId);
-  std::string Container;
+  // The open container (xmlInvalid: none) and the column of an open vardef.
+  TDTxmlTags Container = TDTxmlTags::xmlInvalid;
   int VarCol = 0;
   while (Pull.Next(E)) {
     const bool Start = E.Kind == TMatXmlItem::TKind::StartTag;
@@ -1149,7 +1149,7 @@ bool TDataTable::ParseXml(const std::function<bool(std::string&)>& Source, const
     }
     if (End) {
       if (E.Name == TableTag) {
-        if (!Container.empty() || C.NC < 0) return false;
+        if (Container != TDTxmlTags::xmlInvalid || C.NC < 0) return false;
         const auto Count = [](size_t n, int64_t Expected) { return static_cast<int64_t>(n) == Expected; };
         if (!Count(C.ColNames.size(), C.NC) || !Count(C.ColAtt.size(), C.NC) || !Count(C.Scales.size(), C.NC) ||
             !Count(C.RowNames.size(), C.NR) || !Count(C.RowAtt.size(), C.NR) || !Count(C.CellLin.size(), C.NC * C.NR))
@@ -1157,8 +1157,8 @@ bool TDataTable::ParseXml(const std::function<bool(std::string&)>& Source, const
         UnreadTail = Pull.Unread();
         return true;
       }
-      if (!Container.empty() && E.Name == Container) {
-        Container.clear();
+      if (Container != TDTxmlTags::xmlInvalid && E.Name == kTagNames[static_cast<size_t>(Container)]) {
+        Container = TDTxmlTags::xmlInvalid;
         VarCol = 0;
       }
       continue;  // other end tags: those of skipped elements
@@ -1173,12 +1173,13 @@ bool TDataTable::ParseXml(const std::function<bool(std::string&)>& Source, const
       case TDTxmlTags::xmlColAttrib:
       case TDTxmlTags::xmlRowAttrib:
       case TDTxmlTags::xmlDataCells:
-        if (!Container.empty() || C.NC < 0) return false;
-        Container = E.Name;
+        if (Container != TDTxmlTags::xmlInvalid || C.NC < 0) return false;
+        Container = Tag;
         continue;
       case TDTxmlTags::xmlVarType: {
         int64_t Col = 0;
-        if (!Container.empty() || C.NC < 0 || !ParseInteger(MatXmlAttribute(E.Attrs, "col"), 1, C.NC, Col) ||
+        if (Container != TDTxmlTags::xmlInvalid || C.NC < 0 ||
+            !ParseInteger(MatXmlAttribute(E.Attrs, "col"), 1, C.NC, Col) ||
             static_cast<int64_t>(C.Scales.size()) >= C.NC)
           return false;
         const std::string Scale = MatXmlAttribute(E.Attrs, "scale");
@@ -1187,7 +1188,7 @@ bool TDataTable::ParseXml(const std::function<bool(std::string&)>& Source, const
           if (Scale == MScaleTypeNames[k]) Type = k;
         if (Type < 0) return false;
         C.Scales.emplace_back(static_cast<int>(Col), static_cast<TMScaleType>(Type));
-        Container = E.Name;
+        Container = Tag;
         VarCol = static_cast<int>(Col);
         continue;
       }
