@@ -15,4 +15,4 @@
 #include "nuv/math2/smoothing.h"
 #include "nuv/math2/svdsolve.h"
 // CalcFishQ (Fisher's separation quotient) is shared with the statistics module.
-#include "nuv/statis/special.h"
+#include "nuv/statis/gammabeta.h"

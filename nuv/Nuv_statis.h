@@ -9,4 +9,4 @@
 #include "nuv/statis/distributions.h"
 #include "nuv/statis/hypotests.h"
 #include "nuv/statis/kolmogorov.h"
-#include "nuv/statis/special.h"
+#include "nuv/statis/gammabeta.h"

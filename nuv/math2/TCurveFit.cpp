@@ -15,7 +15,7 @@
 #include "nuv/math2/LeastSquares.h"
 #include "nuv/math2/regression.h"
 #include "nuv/platform/TextFile.h"
-#include "nuv/statis/special.h"
+#include "nuv/statis/gammabeta.h"
 
 namespace nuv {
 

@@ -23,16 +23,6 @@ const std::array<std::string, 6> DistModeId = {"Jaccard coefficient", "Manhattan
 
 namespace {
 
-std::vector<double> AllocBlock(const TComponent* Sender, size_t Count) {
-  try {
-    return std::vector<double>(Count);
-  } catch (const std::bad_alloc&) {
-    throw ENUVMatrixError(ComponentMessage(Sender, "not enough memory on heap"));
-  } catch (const std::length_error&) {
-    throw ENUVMatrixError(ComponentMessage(Sender, "not enough memory on heap"));
-  }
-}
-
 // A validated block: columns C0..C1, rows R0..R1 (1-based, inclusive; empty when the
 // matrix has no columns or no rows).
 struct TBlock {
@@ -196,7 +186,7 @@ bool TMatrix::Quartiles(int LowCol, int LowRow, int HighCol, int HighRow, double
   Q1 = Q2 = Q3 = 0.0;
   const size_t N = B.Count();
   if (N == 0) return false;
-  std::vector<double> a = AllocBlock(this, N);
+  std::vector<double> a = NewMatStore<double>(this, N);
   size_t k = 0;
   for (int c = B.C0; c <= B.C1; ++c) {
     const double* Col = Mat.data() + static_cast<size_t>(c - 1) * static_cast<size_t>(FNRow);
@@ -229,7 +219,7 @@ double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int
   if (N == 0) return 0.0;
   if (N > static_cast<size_t>(std::numeric_limits<int>::max()))
     throw ENUVMatrixError(ComponentMessage(this, "not enough memory on heap"));
-  std::vector<double> a = AllocBlock(this, N);
+  std::vector<double> a = NewMatStore<double>(this, N);
   size_t k = 0;
   for (int c = B.C0; c <= B.C1; ++c) {
     const double* Col = Mat.data() + static_cast<size_t>(c - 1) * static_cast<size_t>(FNRow);
@@ -243,7 +233,7 @@ double TMatrix::Percentile(double prob, int LowCol, int LowRow, int HighCol, int
   if (SampleSize <= 0) return Percentile(prob, LowCol, LowRow, HighCol, HighRow);
   NUV_BLOCK(B, LowCol, LowRow, HighCol, HighRow);
   if (B.Count() == 0) return 0.0;
-  std::vector<double> a = AllocBlock(this, static_cast<size_t>(SampleSize));
+  std::vector<double> a = NewMatStore<double>(this, static_cast<size_t>(SampleSize));
   Randomize();
   const int NC = B.NCols(), NR = B.NRows();
   for (int s = 0; s < SampleSize; ++s) {

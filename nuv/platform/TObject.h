@@ -17,7 +17,7 @@ class NUV_API TObject {
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
 
-  // The class name as the spec of each class spells it ("TVector", "TMatrix", ...).
+  // The name of the class, as written in its declaration ("TVector", "TMatrix", ...).
   virtual std::string ClassName() const { return "TObject"; }
 };
 

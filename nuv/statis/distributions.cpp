@@ -7,7 +7,7 @@
 
 #include "nuv/platform/Runtime.h"
 #include "nuv/statis/kernels.h"
-#include "nuv/statis/special.h"
+#include "nuv/statis/gammabeta.h"
 
 namespace nuv {
 

@@ -1,4 +1,4 @@
-// File: nuv/statis/special.h
+// File: nuv/statis/gammabeta.h
 // Special functions (log-gamma, log-beta, binomial coefficients, regularized
 // incomplete gamma and beta, error function), Fisher's z transformation and Fisher's
 // separation quotient.

@@ -1,5 +1,5 @@
 // Special functions with the library's fixed-tolerance algorithms.
-#include "nuv/statis/special.h"
+#include "nuv/statis/gammabeta.h"
 
 #include <cmath>
 #include <limits>
