@@ -28,8 +28,9 @@ inline constexpr TComplex COMPLEX_0{0, 0};
 inline constexpr TComplex COMPLEX_1{1, 0};
 
 // Tolerance of the tolerant tests (CpxIsNearEqual, CpxIsZero); 1e-15 at start-up. The
-// application may change it; every test reads its current value. Unguarded
-// process-wide state, like the other module state of the library.
+// application may change it; every test reads its current value. A setting of the
+// whole process, shared by all threads and not guarded: change it while no other
+// thread uses the tolerant tests (typically once, at start-up).
 NUV_API extern Extended CpxNearZero;
 
 // (re, im).

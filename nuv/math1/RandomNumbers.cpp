@@ -16,8 +16,9 @@ struct TGaussCache {
   double Value = 0;
 };
 
+// Each thread's cached second value; empty when the thread starts.
 TGaussCache& GaussCache() {
-  static TGaussCache Cache;
+  thread_local TGaussCache Cache;
   return Cache;
 }
 
@@ -25,15 +26,23 @@ struct TLongRandState {
   int32_t X1, X2, X3;
 };
 
-// Seeded on first use from three successive uniform draws, as at load time.
-TLongRandState& LongRandState() {
-  static TLongRandState State = [] {
+// The states of the load: three successive uniform draws, taken once in the process.
+// The generator's state after them is where every thread's generator starts.
+const TLongRandState& LoadState() {
+  static const TLongRandState State = [] {
     TLongRandState S{};
     S.X1 = static_cast<int32_t>(Round(Random() * 990000.0));
     S.X2 = static_cast<int32_t>(Round(Random() * 990000.0));
     S.X3 = static_cast<int32_t>(Round(Random() * 990000.0));
+    KeepRandomStartState();
     return S;
   }();
+  return State;
+}
+
+// Each thread's states, starting as the process's did at load.
+TLongRandState& LongRandState() {
+  thread_local TLongRandState State = LoadState();
   return State;
 }
 

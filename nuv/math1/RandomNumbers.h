@@ -1,7 +1,9 @@
 // File: nuv/math1/RandomNumbers.h
-// Random draws on top of the process-wide uniform generator: Bernoulli, Cauchy and
-// standard normal (polar method, second value cached process-wide), and the combined
-// congruential generator LongRand with its own three-part state.
+// Random draws on top of the uniform generator: Bernoulli, Cauchy and standard normal
+// (polar method, second value cached), and the combined congruential generator
+// LongRand with its own three-part state. The generator, the cache and the LongRand
+// states belong to the calling thread; a new thread starts with the states the
+// process had at load (an empty cache, LongRand as seeded at load).
 #pragma once
 
 #include "nuv/platform/export.h"
@@ -16,7 +18,7 @@ NUV_API bool BRandom(double Probability);
 NUV_API double CRandom(double Location, double Scale);
 
 // Standard normal draw (Marsaglia's polar method). Each run of the method yields two
-// values; the second is cached process-wide and returned by the next call.
+// values; the second is cached (per thread) and returned by the next call.
 NUV_API double GRandom();
 
 // Combined congruential generator (moduli 1001003, 990923, 1400423), value in [0, 1).

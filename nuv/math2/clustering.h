@@ -44,7 +44,7 @@ using TClusterFeedbackProc = std::function<void(TObject* Sender, double PercentD
 // 2. ClustCenters becomes NrOfColumns x NumClust (when it differs), ClustAssignment
 //    NrOfRows elements (when it differs; its earlier content is the previous
 //    assignment of the first pass), ClustSize NumClust elements.
-// 3. Seeds: Seed > 0 seeds the process-wide uniform generator (RandSeed, nuv/platform/
+// 3. Seeds: Seed > 0 seeds the calling thread's uniform generator (RandSeed, nuv/platform/
 //    Random.h) with it and centre j (j = 1..NumClust) is a copy of row Random(n) + 1
 //    (rows may repeat); Seed <= 0 makes centre j a copy of row j.
 // 4. Each pass: MathProgressStep(); every row goes to the centre of least squared

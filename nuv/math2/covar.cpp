@@ -23,10 +23,7 @@ namespace {
 constexpr int kGroup = 16;
 
 // One progress report of a finished pair: ProcStat grows by the number of observations.
-inline void PairProgress(double NObs) {
-  ProcStat += NObs;
-  if (MathFeedBackProc) MathFeedBackProc(ProcStat);
-}
+inline void PairProgress(double NObs) { MathProgressStep(NObs); }
 
 // The term of pair (i, j) in row k: x_i * x_j (modes 0, 1), x_i * x_j / f (modes 2,
 // 3; f per pair) or (x_i - x_j)^2 (mode 4).

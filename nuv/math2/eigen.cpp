@@ -1,4 +1,4 @@
-// Cyclic Jacobi eigen decomposition into the process-wide eigen state, and principal
+// Cyclic Jacobi eigen decomposition into the calling thread's eigen state, and principal
 // components.
 //
 // The solver works on private copies laid out for speed, with the same arithmetic as
@@ -23,10 +23,11 @@ namespace nuv {
 
 namespace {
 
-// The eigen state.
-std::vector<double> EigVals;  // N eigenvalues
-std::vector<double> EigVecs;  // N * N: component k of vector i at (k - 1) * N + (i - 1)
-int EigSize = 0;
+// The eigen state belongs to the calling thread: each thread reads back the results
+// of its own last CalcEigVec.
+thread_local std::vector<double> EigVals;  // N eigenvalues
+thread_local std::vector<double> EigVecs;  // N * N: component k of vector i at (k - 1) * N + (i - 1)
+thread_local int EigSize = 0;
 
 void FreeState() {
   std::vector<double>().swap(EigVals);

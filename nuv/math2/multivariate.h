@@ -1,16 +1,17 @@
 // File: nuv/math2/multivariate.h
 // Covariance and correlation matrices of a data matrix (CalcCovar), eigenvalues and
 // eigenvectors of a symmetric matrix by cyclic Jacobi rotations (CalcEigVec) kept in
-// one process-wide eigen state, principal components (CalcPrincComp) and the
+// the calling thread's eigen state, principal components (CalcPrincComp) and the
 // Mahalanobis distance.
 //
 // Data matrices hold one variable per column and one observation per row; TMatrix
 // elements are addressed (column, row), 1-based. "Row r, column c" of a square matrix
 // below is the element Elem(c, r).
 //
-// Eigen state (one per process, unguarded: one eigen computation at a time): N
-// eigenvalues and N eigenvectors of the last CalcEigVec, read with GetEigenResult and
-// GetEigenSize, released with RemoveEigenMatrix. Flat layout: eigenvalue i (1-based)
+// Eigen state (one per thread: threads decompose side by side, and each reads back its
+// own results; a new thread starts with none): N eigenvalues and N eigenvectors of the
+// thread's last CalcEigVec, read with GetEigenResult and GetEigenSize, released with
+// RemoveEigenMatrix (and when the thread ends). Flat layout: eigenvalue i (1-based)
 // at position i - 1 of the value array; component k of eigenvector i at position
 // (k - 1) * N + (i - 1) of the N * N vector array, so that each eigenvector is a
 // column of a row-major N x N matrix. Every CalcEigVec replaces both arrays (their

@@ -401,7 +401,7 @@ class NUV_API TMatrix : public TComponent {
   // selected without interpolation (QuickSelect); prob in percent, limited to 0..100
   // (NaN counts as 0). Out of memory: as Quartiles.
   double Percentile(double prob, int LowCol, int LowRow, int HighCol, int HighRow) const;
-  // SampleSize > 0: reseeds the process-wide generator from the clock (Randomize) and
+  // SampleSize > 0: reseeds this thread's generator from the clock (Randomize) and
   // draws SampleSize elements with replacement (per draw a column, then a row,
   // uniformly within the block), then selects rank round(SampleSize * prob / 100) (at
   // most SampleSize - 1) among them. SampleSize <= 0: the form above.

@@ -29,8 +29,8 @@ namespace {
 
 using Index = std::ptrdiff_t;
 
-// Sign of the row permutation of the last LU decomposition (+1 or -1).
-int LUPermSign = 1;
+// Sign of the row permutation of the calling thread's last LU decomposition (+1 or -1).
+thread_local int LUPermSign = 1;
 
 // Pivots of smaller magnitude count as singular and are replaced by this value.
 constexpr double LUTinyPivot = 1e-100;

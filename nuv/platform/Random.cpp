@@ -7,8 +7,16 @@ namespace nuv {
 
 namespace {
 
+// The state a thread's generator starts from: seed 0 until the library's start-up has
+// drawn what it draws at load, then the state after those draws. Written only while
+// the library loads, before any other thread can draw.
+std::mt19937_64& StartState() {
+  static std::mt19937_64 State(0);
+  return State;
+}
+
 std::mt19937_64& Generator() {
-  static std::mt19937_64 Engine(0);
+  thread_local std::mt19937_64 Engine(StartState());
   return Engine;
 }
 
@@ -30,5 +38,7 @@ void Randomize() {
   const auto Steady = std::chrono::steady_clock::now().time_since_epoch().count();
   RandSeed(static_cast<uint64_t>(Wall) ^ (static_cast<uint64_t>(Steady) << 17));
 }
+
+void KeepRandomStartState() { StartState() = Generator(); }
 
 }  // namespace nuv

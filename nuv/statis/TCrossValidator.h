@@ -92,7 +92,7 @@ class NUV_API TCrossValidator : public TComponent {
   // value). Then, until every object is tested or the run is aborted, a round:
   //  - draws a test set: when SizeTestSet >= the number of untested objects, all of
   //    them; else SizeTestSet objects, each from a uniform object number 1..n (the
-  //    process-wide generator) stepped forward (n wraps to 1) to the next untested
+  //    calling thread's generator) stepped forward (n wraps to 1) to the next untested
   //    one. The drawn objects count as tested from then on;
   //  - calls OnModelCreateRequest with the other objects (ascending) and
   //    PercentDone = round(100 count / n) (count = objects predicted so far, halves

@@ -25,8 +25,8 @@ namespace nuv {
 // infinite one (the pole of the chi-square and F densities with one (numerator)
 // degree of freedom at 0) as uc_MaxReal, which Standardize then maps to 1.
 //
-// Draws use the process-wide uniform generator (nuv/platform/Random.h; seed it with
-// RandSeed for reproducible sequences); it is not guarded: one caller at a time.
+// Draws use the calling thread's uniform generator (nuv/platform/Random.h; seed it
+// with RandSeed for reproducible sequences).
 class NUV_API TRandGen : public TComponent {
  public:
   // Borders 0 and 0, Resolution 500, every level 1.0 (uniform). Allocation failure:

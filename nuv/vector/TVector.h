@@ -231,7 +231,7 @@ class NUV_API TVector : public TComponent {
   void SortElems(bool Ascending, int RangeFirst, int RangeLast);
   // Reverses the vector in place; OnChange once, no sort-exchange events.
   void Mirror();
-  // Reseeds the process-wide uniform generator from the clock, then makes N exchanges
+  // Reseeds this thread's uniform generator from the clock, then makes N exchanges
   // of two positions drawn independently and uniformly from 1..N. No events.
   void ShuffleElems();
 
