@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <math.h>  // lgamma_r, lgammal_r
 
 #include <sys/stat.h>
 
@@ -108,6 +109,21 @@ int64_t Round(Extended X) {
 }
 
 int64_t Round(double X) { return Round(static_cast<Extended>(X)); }
+
+// glibc's reentrant forms return the sign through an argument; elsewhere std::lgamma.
+#if defined(__GLIBC__)
+double LogAbsGamma(double X) {
+  int Sign;
+  return ::lgamma_r(X, &Sign);
+}
+Extended LogAbsGamma(Extended X) {
+  int Sign;
+  return ::lgammal_r(X, &Sign);
+}
+#else
+double LogAbsGamma(double X) { return std::lgamma(X); }
+Extended LogAbsGamma(Extended X) { return std::lgamma(X); }
+#endif
 
 int RoundToInt(Extended X) {
   const int64_t R = Round(X);

@@ -39,6 +39,11 @@ NUV_API int64_t Round(Extended X);
 NUV_API int RoundToInt(double X);
 NUV_API int RoundToInt(Extended X);
 
+// ln|Gamma(X)|, the value of std::lgamma, computed without the C library's global sign
+// variable (signgam) that std::lgamma writes, so that threads may call it at once.
+NUV_API double LogAbsGamma(double X);
+NUV_API Extended LogAbsGamma(Extended X);
+
 // Rounds Value to a multiple of 10^Digits, halves away from zero
 // (SimpleRoundTo(1.2345, -2) = 1.23, SimpleRoundTo(1250, 2) = 1300).
 NUV_API double SimpleRoundTo(double Value, int Digits = -2);

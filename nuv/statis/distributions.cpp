@@ -246,7 +246,7 @@ double chi2DistriQuantile(double p, int df) {
   const double c = 2 / (9.0 * df);
   const double w = 1 - c + z * std::sqrt(c);
   const double wh = w > 0 ? df * w * w * w : 0;
-  const double low = 2 * std::exp((std::log(p) + std::lgamma(a + 1)) / a);
+  const double low = 2 * std::exp((std::log(p) + LogAbsGamma(a + 1)) / a);
   const double x0 = BestStart(fn, {wh, low, static_cast<double>(df)});
   return SolveLogIncreasing(fn, x0);
 }
@@ -321,7 +321,7 @@ double FDistriQuantile(double p, int df1, int df2) {
   };
   // Start values: the power laws of both tails (I ~ u^a / (a B), 1 - I ~ v^b / (b B))
   // and the median region.
-  const double lnB = std::lgamma(a) + std::lgamma(b) - std::lgamma(a + b);
+  const double lnB = LogAbsGamma(a) + LogAbsGamma(b) - LogAbsGamma(a + b);
   const double ratio = static_cast<double>(df2) / df1;
   const double xLow = ratio * std::exp((std::log(p * a) + lnB) / a);
   const double xHigh = ratio / std::exp((std::log((1 - p) * b) + lnB) / b);
@@ -432,7 +432,7 @@ double tDistriQuantile(double p, int df) {
     const double z = -detail::NormalQuantile(q);
     const double z3 = z * z * z;
     const double cf = z + (z3 + z) / (4 * n) + (5 * z3 * z * z + 16 * z3 + 3 * z) / (96 * n * n);
-    const double lnCn = std::lgamma((n + 1) / 2) - std::lgamma(n / 2) - 0.5 * std::log(n * kPi);
+    const double lnCn = LogAbsGamma((n + 1) / 2) - LogAbsGamma(n / 2) - 0.5 * std::log(n * kPi);
     const double tail = std::exp((lnCn + (n - 1) / 2 * std::log(n) - std::log(q)) / n);
     const double x0 = BestStart(fn, {cf, tail, z});
     at = SolveLogIncreasing(fn, x0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nuv/math2/TCurveFit.h"
+#include "nuv/platform/Runtime.h"
 #include "nuv/statis/distributions.h"
 #include "nuv/statis/kernels.h"
 
@@ -477,7 +478,9 @@ double ExactRunsTest(int n1, int n2, int Runs) {
   const int64_t KLo = std::max<int64_t>(1, static_cast<int64_t>(std::floor((Mean - 80 * Sd) / 2)) - 2);
   const int64_t KHi = std::min<int64_t>({a, static_cast<int64_t>(Runs) / 2 + 1,
                                          static_cast<int64_t>(std::ceil((Mean + 80 * Sd) / 2)) + 2});
-  auto LnC = [](Extended m, Extended k) { return std::lgamma(m + 1) - std::lgamma(k + 1) - std::lgamma(m - k + 1); };
+  auto LnC = [](Extended m, Extended k) {
+    return LogAbsGamma(m + 1) - LogAbsGamma(k + 1) - LogAbsGamma(m - k + 1);
+  };
   Extended LogE = LnC(ea - 1, static_cast<Extended>(KLo - 1)) + LnC(eb - 1, static_cast<Extended>(KLo - 1)) - LnC(N, ea);
   Extended Sum = 0;
   for (int64_t k = KLo; k <= KHi; ++k) {

@@ -263,6 +263,48 @@ TEST_F(ThreadsTest, EightThreadsGetWhatEachGetsAlone) {
   EXPECT_EQ(Reports.load(), kRounds * ReportsAlone);
 }
 
+// The feedback procedure may be replaced while other threads compute: each step goes
+// to the procedure assigned at that moment (or to none), and the counter stays exact.
+TEST_F(ThreadsTest, FeedBackReplacedWhileThreadsCompute) {
+  double StepsAlone = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double Before = ProcStat;
+    RunAlone([i] {
+      TTrace T;
+      PrincipalComponents(i, T);
+    });
+    StepsAlone += ProcStat - Before;
+  }
+  std::atomic<int64_t> CallsA{0}, CallsB{0};
+  std::atomic<bool> Done{false};
+  const double Before = ProcStat;
+  {
+    std::vector<std::thread> Threads;
+    for (int i = 0; i < 4; ++i)
+      Threads.emplace_back([i] {
+        for (int Round = 0; Round < kRounds; ++Round) {
+          TTrace T;
+          PrincipalComponents(i, T);
+        }
+      });
+    std::thread Switcher([&] {
+      for (int k = 0; !Done.load(); k = (k + 1) % 3) {
+        if (k == 0) MathFeedBackProc = [&CallsA](double) { CallsA.fetch_add(1, std::memory_order_relaxed); };
+        if (k == 1) MathFeedBackProc = [&CallsB](double) { CallsB.fetch_add(1, std::memory_order_relaxed); };
+        if (k == 2) MathFeedBackProc = nullptr;
+        std::this_thread::yield();
+      }
+    });
+    for (std::thread& Thread : Threads) Thread.join();
+    Done = true;
+    Switcher.join();
+  }
+  MathFeedBackProc = nullptr;
+  EXPECT_EQ(ProcStat - Before, kRounds * StepsAlone);
+  // PCA reports every step through MathProgressStep, so no step is reported twice.
+  EXPECT_LE(static_cast<double>(CallsA.load() + CallsB.load()), kRounds * StepsAlone);
+}
+
 // The data of different threads really differ (the comparison above is not vacuous),
 // and the determinants of neighbouring threads have opposite signs.
 TEST_F(ThreadsTest, WorkDiffersBetweenThreads) {
