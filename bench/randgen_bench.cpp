@@ -1,7 +1,8 @@
 // TRandGen draws per second for each built-in shape (standardised, 4000 cells; the
 // rejection rate depends on how much of the interval the shape fills), and a cross
 // validation round trip of TCrossValidator with a trivial model. std::normal_distribution
-// on mt19937_64 is a reference point for the normal draw.
+// on mt19937_64 is a reference point for the normal draw; a draw from a local
+// mt19937_64 is the reference of the library's per-thread uniform draw.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -55,6 +56,22 @@ void BM_StdNormal(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_StdNormal);
+
+// One uniform draw of the calling thread's generator (nuv::Random, a thread-local
+// mt19937_64), beside the same draw from a local engine.
+void BM_UniformDraw(benchmark::State& State) {
+  nuv::RandSeed(1);
+  for (auto _ : State) benchmark::DoNotOptimize(nuv::Random());
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_UniformDraw);
+
+void BM_UniformDrawLocalEngine(benchmark::State& State) {
+  std::mt19937_64 Engine(1);
+  for (auto _ : State) benchmark::DoNotOptimize(static_cast<double>(Engine() >> 11) * 0x1.0p-53);
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_UniformDrawLocalEngine);
 
 // Cross validation of n objects in test sets of 10 with a model that predicts the
 // mean response: the validator's own overhead per object.
