@@ -177,6 +177,7 @@ void TKohonen::SetNrOfInSens(int Value) {
   FMeanVec->Fill(0.0);
   FStdDevVec->Resize(Value);
   FStdDevVec->Fill(0.0);
+  FStandardized = false;
   FNrInSens = Value;
 }
 
@@ -190,6 +191,7 @@ void TKohonen::SetDataMat(const TMatrix* Value) {
   FMeanVec->Fill(0.0);
   FStdDevVec->Resize(Nc);
   FStdDevVec->Fill(0.0);
+  FStandardized = false;
   FNrInSens = Nc;
   FNrTrnObj = Nr;
 }
@@ -199,12 +201,29 @@ double TKohonen::GetWeight(int x, int y, int e) const {
   const double w = FKohMat->Elem(x, y, e);
   const double sd = FStdDevVec->Elem(e);
   const double m = FMeanVec->Elem(e);
-  return sd != 0.0 ? w * sd + m : w + m;
+  // A standardised input of deviation 0 is a constant: w * 0 + m gives it exactly.
+  return (FStandardized || sd != 0.0) ? w * sd + m : w + m;
 }
 
 // ---- training ----
 
-void TKohonen::StandardizeData() { FDataMat->StandardizeColumns(FMeanVec.get(), FStdDevVec.get()); }
+void TKohonen::StandardizeData() {
+  FDataMat->StandardizeColumns(FMeanVec.get(), FStdDevVec.get());
+  // A column of deviation 0 is left as it is by the column standardisation; it is
+  // centred here, so that the training sees x - mean as ApplyIt does.
+  const int NC = std::min(FDataMat->NrOfColumns(), FStdDevVec->NrOfElem());
+  const size_t NR = static_cast<size_t>(FDataMat->NrOfRows());
+  bool Centred = false;
+  for (int c = 1; c <= NC; ++c) {
+    if (FStdDevVec->Elem(c) != 0.0) continue;
+    const double m = FMeanVec->Elem(c);
+    double* Col = FDataMat->Data() + static_cast<size_t>(c - 1) * NR;
+    for (size_t r = 0; r < NR; ++r) Col[r] -= m;
+    Centred = true;
+  }
+  if (Centred) FDataMat->Changed();
+  FStandardized = true;
+}
 
 void TKohonen::SetWeigtsToRandom() {
   double* W = FKohMat->Data();
@@ -354,8 +373,9 @@ bool ParseKohonen(const TMatXmlChunkSource& Source, const std::string& DataID, T
                               Tag != TKohonenXMLTag::xmlMeanStdDev && Tag != TKohonenXMLTag::xmlEndKohonen;
         if (Required && !C.Seen[t]) return false;
       }
+      // The statistics of every input (a standardised map) or of none.
       if (NWeights < 0 || static_cast<int64_t>(C.Cells.size()) != NWeights ||
-          static_cast<int64_t>(C.MeanStd.size()) != 2 * int64_t(C.NrInSens))
+          (!C.MeanStd.empty() && static_cast<int64_t>(C.MeanStd.size()) != 2 * int64_t(C.NrInSens)))
         return false;
       UnreadTail = Pull.Unread();
       return true;
@@ -475,9 +495,10 @@ bool TKohonen::TakeContent(TContent& C) {
   if (C.NrInSens != FNrInSens) FDataMat->ResizeAndClear(C.NrInSens, FNrTrnObj);
   FMeanVec->Resize(C.NrInSens);
   FStdDevVec->Resize(C.NrInSens);
+  FStandardized = !Stats.empty();
   for (int e = 1; e <= C.NrInSens; ++e) {
-    FMeanVec->SetElem(e, Stats[2 * static_cast<size_t>(e - 1)]);
-    FStdDevVec->SetElem(e, Stats[2 * static_cast<size_t>(e - 1) + 1]);
+    FMeanVec->SetElem(e, FStandardized ? Stats[2 * static_cast<size_t>(e - 1)] : 0.0);
+    FStdDevVec->SetElem(e, FStandardized ? Stats[2 * static_cast<size_t>(e - 1) + 1] : 0.0);
   }
   FSizeX = C.SizeX;
   FSizeY = C.SizeY;
@@ -514,7 +535,7 @@ void TKohonen::WriteXml(const std::function<void(const std::string&)>& Sink, boo
   Element(TKohonenXMLTag::xmlMaxAlpha, FormatValue(FMaxAlpha));
   Element(TKohonenXMLTag::xmlCurStep, std::to_string(FCurStep));
   Element(TKohonenXMLTag::xmlCyclic, FCyclic ? "TRUE" : "FALSE");
-  for (int e = 1; e <= NE; ++e)
+  for (int e = 1; FStandardized && e <= NE; ++e)
     Element(TKohonenXMLTag::xmlMeanStdDev, std::to_string(e) + " " + FormatValue(FMeanVec->Elem(e)) + " " +
                                                FormatValue(FStdDevVec->Elem(e)));
   const double* W = FKohMat->Data();

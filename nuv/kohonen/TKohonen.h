@@ -20,7 +20,9 @@
 //   <maxalpha>a</maxalpha>                 InitialAlpha
 //   <currentstep>n</currentstep>           the current training step, 1..2^31-1
 //   <cyclic>FALSE</cyclic>                 Cyclic: FALSE or TRUE
-//   <meanstddev>e mean stddev</meanstddev> one per input e = 1..N: MeanVec, StdDevVec
+//   <meanstddev>e mean stddev</meanstddev> one per input e = 1..N: MeanVec, StdDevVec;
+//                                          only for a standardised map (none: a map
+//                                          never standardised, statistics 0)
 //   <cell>x y e w</cell>                   one per weight (standardised units), x
 //   ...                                    outermost, e fastest
 //   </kohonen>
@@ -30,7 +32,8 @@
 // the requested identifier (any one when that is empty). Unknown tags, comments and
 // processing instructions are skipped; blanks around numbers are allowed.
 // A reader is strict: sizex, sizey and nrinsens come before any meanstddev or cell;
-// every tag but comment occurs exactly once, every input exactly once in meanstddev,
+// every tag but comment occurs exactly once, every input exactly once in meanstddev
+// (or no meanstddev at all),
 // every weight exactly once in cell, indices inside the extents, and the closing tag
 // is present. Anything else fails (false, the map unchanged) without allocating more
 // than the input itself holds. The file holds no training data: a load keeps the
@@ -127,17 +130,24 @@ class NUV_API TKohonen : public TComponent {
   // Per-input mean and standard deviation of the training data (StandardizeData).
   TVector* MeanVec() const { return FMeanVec.get(); }
   TVector* StdDevVec() const { return FStdDevVec.get(); }
+  // Whether the weights are in standardised units: true after StandardizeData (and
+  // after loading a map that carries statistics); false after creation, SetDataMat
+  // and SetNrOfInSens.
+  bool Standardized() const { return FStandardized; }
 
-  // Weight e of cell (x, y) in data units: w * sd_e + mean_e, and w + mean_e where
-  // sd_e is 0 (the inverse of the input scaling of ApplyIt, so that the weights of an
-  // unstandardised map read as they are). 0.0 outside the map.
+  // Weight e of cell (x, y) in data units. A standardised map: w * sd_e + mean_e, so
+  // that an input of deviation 0 reads exactly as its constant mean_e. A map never
+  // standardised: w * sd_e + mean_e where sd_e is not 0, else w + mean_e (with the
+  // zero statistics of such a map: the weight as it is). 0.0 outside the map.
   double Weights(int x, int y, int e) const { return GetWeight(x, y, e); }
   double GetWeight(int x, int y, int e) const;
 
   // ---- operations ----
   // Standardises the columns of the training matrix in place
   // (TMatrix::StandardizeColumns), each column's mean and standard deviation going to
-  // MeanVec and StdDevVec.
+  // MeanVec and StdDevVec. A column of deviation 0 (a constant input) is centred,
+  // x - mean, as ApplyIt scales such an input; so the training, the recall and Weights
+  // agree on it. Then Standardized() is true.
   void StandardizeData();
   // Every weight becomes (r - 0.5) * 0.2 with r = Random() in [0, 1), in the storage
   // order (x outermost, input fastest): weights in [-0.1, 0.1).
@@ -213,6 +223,7 @@ class NUV_API TKohonen : public TComponent {
   bool FReserved = false;
   TOnPercentDoneEvent FOnFeedback;
   std::unique_ptr<TMatrix> FDataMat;
+  bool FStandardized = false;  // the weights are in standardised units
 };
 
 }  // namespace nuv

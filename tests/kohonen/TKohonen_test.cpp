@@ -41,7 +41,7 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 struct MapSpec {
   int SX = 1, SY = 1, N = 1;
   std::vector<double> W;
-  std::vector<double> Mean, Sd;  // N each (zeros when empty)
+  std::vector<double> Mean, Sd;  // N each (zeros when one is empty; none written when both are)
   int MaxNeighb = 2, MaxSteps = 200, CurStep = 1;
   std::string MaxAlpha = "1";
   bool Cyclic = false;
@@ -60,7 +60,8 @@ std::string MapText(const MapSpec& M, const std::string& DataID = "") {
   T += "<currentstep>" + std::to_string(M.CurStep) + "</currentstep>\n";
   T += std::string("<cyclic>") + (M.Cyclic ? "TRUE" : "FALSE") + "</cyclic>\n";
   char Buf[64];
-  for (int e = 1; e <= M.N; ++e) {
+  // Statistics only for a standardised map (when given).
+  for (int e = 1; (!M.Mean.empty() || !M.Sd.empty()) && e <= M.N; ++e) {
     const double m = M.Mean.empty() ? 0.0 : M.Mean[static_cast<size_t>(e - 1)];
     const double s = M.Sd.empty() ? 0.0 : M.Sd[static_cast<size_t>(e - 1)];
     std::snprintf(Buf, sizeof Buf, "%d %.17g %.17g", e, m, s);
@@ -210,10 +211,66 @@ TEST(TKohonenStandardize, ColumnsAndStatistics) {
   EXPECT_DOUBLE_EQ(K.MeanVec()->Elem(1), 3.0);
   EXPECT_DOUBLE_EQ(K.StdDevVec()->Elem(1), std::sqrt(14.0 / 3.0));
   EXPECT_DOUBLE_EQ(K.TrainData()->Elem(1, 4), 3.0 / std::sqrt(14.0 / 3.0));
-  // A constant column keeps its values; its deviation is 0.
+  // A constant column has deviation 0 and is centred (as ApplyIt scales that input).
   EXPECT_EQ(K.MeanVec()->Elem(2), 5.0);
   EXPECT_EQ(K.StdDevVec()->Elem(2), 0.0);
-  EXPECT_EQ(K.TrainData()->Elem(2, 3), 5.0);
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(K.TrainData()->Elem(2, r), 0.0) << r;
+  EXPECT_TRUE(K.Standardized());
+}
+
+// A constant input reads as its constant in data units, before and after training, on
+// a standardised map; a map never standardised reads its raw weights.
+TEST(TKohonenStandardize, ConstantInputReadsItsConstant) {
+  TMatrix D;
+  D.Resize(2, 6);
+  const double C1[] = {1, 2, 3, 6, 7, 9};
+  for (int r = 1; r <= 6; ++r) {
+    D.SetElem(1, r, C1[r - 1]);
+    D.SetElem(2, r, 5.0);
+  }
+  for (const bool Standardize : {true, false}) {
+    TKohonen K;
+    K.SetSizeX(3);
+    K.SetSizeY(2);
+    K.SetNrOfTrnSteps(20);
+    K.SetTrainData(&D);
+    if (Standardize) K.StandardizeData();
+    EXPECT_EQ(K.Standardized(), Standardize);
+    RandSeed(5);
+    K.SetWeigtsToRandom();
+    RandSeed(5);
+    for (int x = 1; x <= 3; ++x)
+      for (int y = 1; y <= 2; ++y)
+        for (int e = 1; e <= 2; ++e) {
+          const double w = (Random() - 0.5) * 0.2;  // the raw weight, storage order
+          double Exp = w;
+          if (Standardize) Exp = e == 2 ? 5.0 : w * K.StdDevVec()->Elem(1) + K.MeanVec()->Elem(1);
+          EXPECT_EQ(K.Weights(x, y, e), Exp) << Standardize << " " << x << "," << y << "," << e;
+        }
+    RandSeed(6);
+    K.Trainit();
+    for (int x = 1; x <= 3; ++x)
+      for (int y = 1; y <= 2; ++y) {
+        if (Standardize) {
+          EXPECT_EQ(K.Weights(x, y, 2), 5.0) << x << "," << y;
+        } else {
+          // Trained towards the raw 5 from [-0.1, 0.1): the raw weight, never 5 + it.
+          EXPECT_GT(K.Weights(x, y, 2), 0.0);
+          EXPECT_LE(K.Weights(x, y, 2), 5.0);
+        }
+      }
+    // Training data and recall agree: the input of a training row finds a cell at
+    // a distance that the constant input does not add to.
+    TVector In;
+    In.Resize(2);
+    In.SetElem(1, 9.0);
+    In.SetElem(2, 5.0);
+    int Bx = 0, By = 0;
+    double Dist = -1;
+    K.ApplyIt(&In, Bx, By, Dist);
+    EXPECT_GE(Bx, 1);
+    EXPECT_LT(Dist, Standardize ? 1.0 : 4.0);
+  }
 }
 
 // ---- schedule and events ----
@@ -560,18 +617,19 @@ TEST(TKohonenUpdate, AgreesBitForBitWithThePlainSchedule) {
 
 TEST(TKohonenRecall, ScalesInputAndFindsExactCell) {
   // Two inputs, input 1 standardised with mean 10 and deviation 2, input 2 with
-  // deviation 0 (centred only). Cell (2, 1) holds (1.5, -3).
+  // deviation 0 (a constant: centred only). Cell (2, 1) holds (1.5, -3).
   MapSpec M = Spec(2, 2, 2, {0, 0, 4, 4, 1.5, -3, -1, 2});
   M.Mean = {10, 7};
   M.Sd = {2, 0};
   TKohonen K;
   Load(K, M);
+  EXPECT_TRUE(K.Standardized());
   EXPECT_EQ(K.Weights(2, 1, 1), 13.0);  // 1.5 * 2 + 10
-  EXPECT_EQ(K.Weights(2, 1, 2), 4.0);   // -3 + 7
+  EXPECT_EQ(K.Weights(2, 1, 2), 7.0);   // -3 * 0 + 7: the constant
   TVector In;
   In.Resize(2);
   In.SetElem(1, K.Weights(2, 1, 1));
-  In.SetElem(2, K.Weights(2, 1, 2));
+  In.SetElem(2, 4.0);  // 7 - 3: the weight -3 in centred units
   int Bx = 0, By = 0;
   double Dist = -1;
   K.ApplyIt(&In, Bx, By, Dist);
@@ -672,6 +730,7 @@ void ExpectSameMap(const TKohonen& A, const TKohonen& B) {
   EXPECT_TRUE(SameBits(A.InitialAlpha(), B.InitialAlpha()));
   EXPECT_EQ(A.CurrentStep(), B.CurrentStep());
   EXPECT_EQ(A.Cyclic(), B.Cyclic());
+  EXPECT_EQ(A.Standardized(), B.Standardized());
   for (int e = 1; e <= A.NrOfInSens(); ++e) {
     EXPECT_TRUE(SameBits(A.MeanVec()->Elem(e), B.MeanVec()->Elem(e))) << e;
     EXPECT_TRUE(SameBits(A.StdDevVec()->Elem(e), B.StdDevVec()->Elem(e))) << e;
@@ -825,6 +884,33 @@ TEST(TKohonenXml, OpenTextFileRoundTrip) {
   ASSERT_TRUE(R2.ReadFromOpenXMLFile(T, "b"));
   ExpectSameMap(A, R1);
   ExpectSameMap(B, R2);
+}
+
+// The statistics are written for a standardised map only, and a map read back is
+// standardised exactly when its text has them.
+TEST(TKohonenXml, StandardisationSurvivesTheRoundTrip) {
+  TMatrix D;
+  D.Resize(2, 3);
+  for (int r = 1; r <= 3; ++r) {
+    D.SetElem(1, r, r);
+    D.SetElem(2, r, 4.0);
+  }
+  for (const bool Standardize : {false, true}) {
+    TKohonen A;
+    A.SetSizeX(2);
+    A.SetTrainData(&D);
+    if (Standardize) A.StandardizeData();
+    A.SetWeigtsToRandom();
+    TMemoryStream S;
+    ASSERT_TRUE(A.WriteToXMLStream(&S, false, ""));
+    EXPECT_EQ(TextOf(S).find("<meanstddev>") != std::string::npos, Standardize);
+    S.SetPosition(0);
+    TKohonen B;
+    B.StandardizeData();  // B's own flag must not survive the load
+    ASSERT_TRUE(B.ReadFromXMLStream(&S, ""));
+    ExpectSameMap(A, B);
+    EXPECT_EQ(B.Weights(2, 1, 2), Standardize ? 4.0 : A.Weights(2, 1, 2));
+  }
 }
 
 TEST(TKohonenXml, LoadKeepsTrainingDataOnlyForTheSameInputs) {
