@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -218,31 +217,14 @@ int kMeansEstimatedSteps(int NumObjects, int NumVariables, int NumClusters) {
 // ---------------------------------------------------------------------------------
 // Centroid agglomeration
 
-namespace {
-
-constexpr const char* kTempMatFile = "MAT.$$$";
-
-// Removes the temporary data file on every way out of FindCenters.
-struct TTempFileGuard {
-  const char* Name;
-  ~TTempFileGuard() { DeleteFile(Name); }
-};
-
-}  // namespace
-
 void FindCenters(TMatrix* DataMat, int FirstRow, int LastRow, int NumCenters, TMatrix* Centers, double& MeanDist) {
   MeanDist = 0.0;
   if (DataMat == nullptr || Centers == nullptr || NumCenters < 1) return;
   DataMat->MakeValidRowRange(FirstRow, LastRow);
   if (LastRow < FirstRow) return;
 
-  // Claim the file name: exclusive creation never overwrites a file that is there.
-  std::FILE* F = std::fopen(kTempMatFile, "wx");
-  if (F == nullptr) return;
-  std::fclose(F);
-  TTempFileGuard Guard{kTempMatFile};
-  if (!DataMat->StoreOnFile(1, 1, DataMat->NrOfColumns(), DataMat->NrOfRows(), kTempMatFile)) return;
-
+  // The agglomeration works on an in-memory copy of the rows: the data matrix itself
+  // is never changed, and no file is involved.
   const size_t Q = static_cast<size_t>(DataMat->NrOfColumns());
   std::vector<double> X = RowMajorCopy(*DataMat, FirstRow, LastRow);
   const size_t N = static_cast<size_t>(LastRow - FirstRow + 1);
@@ -299,9 +281,8 @@ void FindCenters(TMatrix* DataMat, int FirstRow, int LastRow, int NumCenters, TM
     MeanDist = Sum / static_cast<double>(M);
   }
 
-  // The data matrix was never changed; the reload restores it from the file as
-  // stored (one OnChange); the guard deletes the file whether it succeeds or not.
-  DataMat->LoadFromFile(kTempMatFile, true);
+  // The data matrix stands restored as it was: one OnChange, as for a bulk write.
+  DataMat->Changed();
 }
 
 // ---------------------------------------------------------------------------------

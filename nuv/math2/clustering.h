@@ -89,12 +89,9 @@ NUV_API int kMeansEstimatedSteps(int NumObjects, int NumVariables, int NumCluste
 // Reduces the objects of rows FirstRow..LastRow of DataMat (through
 // MakeValidRowRange: (0, 0) = all rows) to NumCenters centres by centroid
 // agglomeration; MeanDist receives their mean distance to the nearest other centre.
-// The data matrix is first written with StoreOnFile to the file "MAT.$$$" of the
-// current directory; the file is created exclusively, so an existing file of that name
-// is never overwritten: when it exists or cannot be written the function returns at
-// once. The agglomeration works on a copy of the rows, so DataMat is unchanged at any
-// moment; at the end it is reloaded from the file (LoadFromFile, OnChange once) and
-// the file is deleted - on every way out, exceptions included.
+// The agglomeration works on an in-memory copy of the rows: DataMat is unchanged at
+// any moment and fires OnChange once at the end (its data standing restored); no file
+// is written or read, so the result does not depend on the working directory.
 // 1. Weights w start at 1 for every object; n active objects.
 // 2. While more than NumCenters objects are active: MathProgressStep(); the pair i < j
 //    of active objects with the least squared Euclidean distance over all columns
@@ -111,7 +108,7 @@ NUV_API int kMeansEstimatedSteps(int NumObjects, int NumVariables, int NumCluste
 //    columns) to the nearest other centre; 0 for a single centre.
 // NumCenters above the number of objects counts as that number (all objects are
 // copied); MeanDist is set to 0 first; NumCenters < 1, a null DataMat or Centers, or
-// an empty row range do nothing else (and write no file).
+// an empty row range do nothing else (and fire no OnChange).
 NUV_API void FindCenters(TMatrix* DataMat, int FirstRow, int LastRow, int NumCenters, TMatrix* Centers,
                          double& MeanDist);
 

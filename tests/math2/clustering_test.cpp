@@ -266,8 +266,8 @@ std::vector<double> RandomTable(size_t Count, uint64_t Seed) {
 }
 
 // ---------------------------------------------------------------------------------
-// centroid agglomeration (works with the file "MAT.$$$" of the current directory: the
-// tests run in a fresh temporary directory)
+// centroid agglomeration (the tests run in a fresh temporary working directory, to
+// see that nothing is written there)
 
 class FindCentersTest : public ClusterTest {
  protected:
@@ -359,23 +359,50 @@ TEST_F(FindCentersTest, CentresMatrixShape) {
   EXPECT_FALSE(TempFileThere());
 }
 
-// A file of that name that is already there is never overwritten: nothing is done.
-TEST_F(FindCentersTest, ExistingFileIsLeftAlone) {
+// Nothing in the working directory matters or is touched: a file of the name an
+// earlier version used for its snapshot stays as it is, the result is computed all
+// the same, and during the computation no file appears there.
+TEST_F(FindCentersTest, WorkingDirectoryIsNeitherReadNorWritten) {
   {
     std::ofstream Out(Dir / "MAT.$$$", std::ios::binary);
     Out << "somebody else's file";
   }
+  size_t MaxEntries = 0;
+  int Steps = 0;
+  MathFeedBackProc = [&](double) {
+    ++Steps;
+    MaxEntries = std::max<size_t>(MaxEntries, std::distance(std::filesystem::directory_iterator(Dir),
+                                                            std::filesystem::directory_iterator()));
+  };
   TMatrix M, Centres;
   FillRows(M, 1, {0, 1, 10, 12});
   Centres.Resize(1, 2);
   Centres.Fill(-1.0);
   double MD = -1;
   FindCenters(&M, 1, 4, 2, &Centres, MD);
-  EXPECT_EQ(Centres.Elem(1, 1), -1.0);
-  EXPECT_EQ(MD, 0.0);
+  EXPECT_EQ(Centres.Elem(1, 1), 0.5);
+  EXPECT_EQ(Centres.Elem(1, 2), 11.0);
+  EXPECT_EQ(MD, 10.5);
+  EXPECT_EQ(Steps, 2);
+  EXPECT_EQ(MaxEntries, 1u);  // only the file that was there before
   std::ifstream In(Dir / "MAT.$$$", std::ios::binary);
   std::string Content((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
   EXPECT_EQ(Content, "somebody else's file");
+}
+
+// A working directory that cannot be written to does not matter either.
+TEST_F(FindCentersTest, ReadOnlyWorkingDirectory) {
+  std::filesystem::permissions(Dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  TMatrix M, Centres;
+  FillRows(M, 1, {0, 1, 2, 100});
+  Centres.Resize(1, 2);
+  double MD = -1;
+  FindCenters(&M, 0, 0, 2, &Centres, MD);
+  std::filesystem::permissions(Dir, std::filesystem::perms::owner_all);
+  EXPECT_EQ(Centres.Elem(1, 1), 1.0);
+  EXPECT_EQ(Centres.Elem(1, 2), 100.0);
+  EXPECT_EQ(MD, 99.0);
+  EXPECT_TRUE(std::filesystem::is_empty(Dir));
 }
 
 // An exception from the data matrix's change handler during the reload still removes
