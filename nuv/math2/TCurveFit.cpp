@@ -667,7 +667,7 @@ double TCurveFit::KendallsTau(double& p) {
   const double n = FNumData;
   const double tau = (C - D) / den;
   const double sigma = std::sqrt((4 * n + 10) / (9 * n * (n - 1)));
-  p = 1 - ErfApprox(std::fabs(tau / sigma) / uc_sqrt2);
+  p = ErfcApprox(std::fabs(tau / sigma) / uc_sqrt2);
   return tau;
 }
 

@@ -176,9 +176,10 @@ class NUV_API TCurveFit : public TComponent {
   // MSReg = 0, 1e10 when MSRes = 0, else MSReg / MSRes.
   void CalcAnovaReg(int NumRegressors, bool InclConst, int& dfReg, int& dfRes, int& dfTot, double& SSRes,
                     double& SSReg, double& SSTot, double& MSRes, double& MSReg, double& F) const;
-  // Kendall's tau-b from the pair counts; p = two-sided normal p-value 1 -
-  // ErfApprox(|tau / sigma| / sqrt 2), sigma = sqrt((4n + 10) / (9 n (n - 1))). 0 (and
-  // p = 0) when the denominator is 0.
+  // Kendall's tau-b from the pair counts; p = two-sided normal p-value
+  // ErfcApprox(|tau / sigma| / sqrt 2) (= 1 - ErfApprox(..) without its cancellation,
+  // relative accuracy about 1e-7 down to the smallest doubles), sigma = sqrt((4n + 10)
+  // / (9 n (n - 1))). 0 (and p = 0) when the denominator is 0.
   double KendallsTau(double& p);
   // Counts the concordant and discordant pairs, the pairs tied in y only and those
   // tied in x only (all 0 for n < 3) and marks the counts valid.

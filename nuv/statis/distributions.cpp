@@ -262,17 +262,38 @@ void FSplit(double x, int df1, int df2, double& u, double& v) {
 
 }  // namespace
 
-double FDistriIntegral(double x, int df1, int df2) {
+namespace {
+
+// Both tails of the F distribution: I = P(X <= x), Ic = P(X > x); false (tails NaN)
+// for invalid parameters.
+bool FTails(double x, int df1, int df2, double& I, double& Ic) {
   if (df1 < 1 || df2 < 1 || std::isnan(x)) {
-    return kNaN;
+    I = Ic = kNaN;
+    return false;
   }
   if (x <= 0) {
-    return 0;
+    I = 0;
+    Ic = 1;
+    return true;
   }
-  double u, v, I, Ic;
+  double u, v;
   FSplit(x, df1, df2, u, v);
   detail::IncBeta(df1 / 2.0, df2 / 2.0, u, v, I, Ic);
+  return true;
+}
+
+}  // namespace
+
+double FDistriIntegral(double x, int df1, int df2) {
+  double I, Ic;
+  FTails(x, df1, df2, I, Ic);
   return I;
+}
+
+double detail::FDistriUpper(double x, int df1, int df2) {
+  double I, Ic;
+  FTails(x, df1, df2, I, Ic);
+  return Ic;
 }
 
 double FDistriDensity(double x, int df1, int df2) {

@@ -161,7 +161,10 @@ double Erf(double x) {
   return x < 0 ? -p : p;
 }
 
-double ErfApprox(double x) {
+namespace {
+
+// erfc(|x|) by the rational-exponential approximation (Numerical Recipes' erfcc).
+double ErfcApproxAbs(double x) {
   const double z = std::fabs(x);
   const double t = 1 / (1 + 0.5 * z);
   const double c =
@@ -174,7 +177,19 @@ double ErfApprox(double x) {
                                             t * (-1.13520398 +
                                                  t * (1.48851587 +
                                                       t * (-0.82215223 + t * 0.17087277)))))))));
+  return c;
+}
+
+}  // namespace
+
+double ErfApprox(double x) {
+  const double c = ErfcApproxAbs(x);
   return x >= 0 ? 1 - c : c - 1;
+}
+
+double ErfcApprox(double x) {
+  const double c = ErfcApproxAbs(x);
+  return x >= 0 ? c : 2 - c;
 }
 
 double CalcFishQ(double m1, double m2, double s1, double s2) {

@@ -40,6 +40,10 @@ NUV_API double Erf(double x);
 // Error function by a fixed rational-exponential approximation of erfc (absolute
 // error about 1.2e-7): 1 - erfc(|x|) for x >= 0, erfc(|x|) - 1 for x < 0.
 NUV_API double ErfApprox(double x);
+// The complementary error function of the same approximation, 1 - ErfApprox(x) formed
+// without cancellation: erfc(|x|) for x >= 0 (relative error about 1.2e-7 all the way
+// down to the smallest doubles, 0 beyond x of about 27), 2 - erfc(|x|) for x < 0.
+NUV_API double ErfcApprox(double x);
 
 // Fisher's separation quotient (m2 - m1)^2 / (s1^2 + s2^2); a denominator below
 // 1e-6 is replaced by 1e-6. Means m1, m2, standard deviations s1, s2.

@@ -516,7 +516,8 @@ bool RunsTest(const TBitFld* Bits, double& p) {
       return true;
     }
     const double z = (static_cast<double>(R) - Mu) / Sigma;
-    p = (z <= 0) ? nDistriIntegral(z) : 1 - nDistriIntegral(z);
+    // Each tail directly (full precision also where it is tiny).
+    p = detail::NormalCdf(-std::fabs(z));
   } else {
     p = ExactRunsTest(static_cast<int>(n1), static_cast<int>(n0), static_cast<int>(R));
   }
@@ -574,7 +575,7 @@ double Anova1F(const TVector* Data, const TIntVector* Groups, double& SSB, doubl
   const double MSW = SSW / dfW;
   if (MSW != 0) {
     F = MSB / MSW;
-    return 1 - FDistriIntegral(F, dfB, dfW);
+    return detail::FDistriUpper(F, dfB, dfW);
   }
   if (MSB != 0) {
     F = uc_MaxReal;

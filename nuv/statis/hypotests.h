@@ -108,7 +108,8 @@ NUV_API double ExactRunsTest(int n1, int n2, int Runs);
 // Runs test of the bits 0..Size() of Bits: normal approximation when either kind
 // counts more than 25 (p = 0 when its deviation is 0), else ExactRunsTest; p is the
 // one-sided probability of at most (z <= 0) or at least (z > 0) the observed number
-// of runs. Returns p < 0.05. Null Bits: false with p = -1.
+// of runs, the normal tail Phi(-|z|) formed directly (relative accuracy about 1e-15
+// down to the smallest doubles). Returns p < 0.05. Null Bits: false with p = -1.
 NUV_API bool RunsTest(const TBitFld* Bits, double& p);
 
 // Runs test on the signs of Data about its median (TVector::Quartiles): bit i - 1 is
@@ -119,7 +120,9 @@ NUV_API bool RunsTestSerial(const TVector* Data, double& p);
 
 // One-way analysis of variance of Data with group labels Groups (element i of Data in
 // group Groups[i]; labels outside Groups' size read as 0; groups numbered in order of
-// first appearance). Returns the p-value 1 - FDistriIntegral(F, dfB, dfW); -1 for
+// first appearance). Returns the p-value P(X > F) of the F distribution with (dfB, dfW)
+// degrees of freedom, the complementary incomplete beta function formed directly (not
+// as 1 - FDistriIntegral, so tiny p-values keep their relative accuracy); -1 for
 // fewer than 2 groups and -2 for as many groups as values (results not set); with a
 // zero within-group mean square: F = uc_MaxReal and 0 when the between-group mean
 // square is not 0, else F = 0 and -3. Null arguments: -1.

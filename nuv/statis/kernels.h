@@ -30,4 +30,9 @@ void IncBeta(double a, double b, double x, double y, double& I, double& Ic);
 double NormalCdf(double x);
 double NormalQuantile(double p);
 
+// Upper tail P(X > x) of the F distribution with df1 and df2 degrees of freedom, from
+// the complementary incomplete beta function (full relative precision where it is
+// tiny); 1 for x <= 0, NaN for invalid parameters (defined in distributions.cpp).
+double FDistriUpper(double x, int df1, int df2);
+
 }  // namespace nuv::detail

@@ -464,6 +464,24 @@ TEST(TCurveFitAnova, PerfectAndHandComputed) {
 
 // ---- rank statistics and angles ----
 
+// Perfectly (anti-)correlated samples: tau = +-1, p = erfc(1 / (sigma sqrt 2)) within
+// the approximation's relative error, also where it is far below 1e-16 (mpmath erfc at
+// 60 digits, tests/statis/tiny_p_references.py).
+TEST(TCurveFitRanks, KendallTinyPValues) {
+  struct {
+    int n;
+    double p;
+  } const cases[] = {{30, 8.4363054578506833e-15}, {200, 3.5547392958753652e-98}, {569, 1.1196564811247004e-278}};
+  for (const auto& c : cases)
+    for (const double Sign : {1.0, -1.0}) {
+      TCurveFit F;
+      for (int i = 1; i <= c.n; ++i) F.EnterStatValue(i, Sign * i * i);
+      double p = -1;
+      EXPECT_EQ(F.KendallsTau(p), Sign);
+      EXPECT_NEAR(p, c.p, 1.3e-7 * c.p) << c.n << " " << Sign;
+    }
+}
+
 TEST(TCurveFitRanks, KendallGammaAndSpearman) {
   TCurveFit F;
   Enter(F, {1, 2, 3, 4, 5, 6}, {2, 3, 5, 8, 13, 21});

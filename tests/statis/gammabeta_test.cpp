@@ -157,6 +157,26 @@ TEST(Erf, ThroughIncompleteGammaAndApproximation) {
   EXPECT_EQ(ErfApprox(-kInf), -1);
 }
 
+// The approximation's complementary function keeps its relative accuracy (about 1.2e-7)
+// into the far tail, where 1 - ErfApprox has none (reference: mpmath erfc at 60
+// digits, tests/statis/tiny_p_references.py).
+TEST(Erf, ComplementOfTheApproximationKeepsRelativeAccuracy) {
+  struct {
+    double x, erfc;
+  } const cases[] = {
+      {0.5, 0.47950012218695346}, {3.0, 2.2090496998585441e-5},
+      {10.0, 2.0884875837625448e-45}, {26.0, 5.6631924088561428e-296},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(ErfcApprox(c.x), c.erfc, 1.3e-7 * c.erfc) << c.x;
+    EXPECT_NEAR(ErfcApprox(-c.x), 2 - c.erfc, 1.3e-7) << c.x;
+    EXPECT_NEAR(ErfApprox(c.x) + ErfcApprox(c.x), 1.0, 2.3e-16) << c.x;
+  }
+  EXPECT_EQ(ErfcApprox(kInf), 0);
+  EXPECT_EQ(ErfcApprox(-kInf), 2);
+  EXPECT_EQ(ErfcApprox(40), 0);  // below the smallest double
+}
+
 TEST(Fisher, TransformAndInverse) {
   for (double r : {-0.999, -0.5, 0.0, 0.3, 0.9, 0.999999}) {
     EXPECT_NEAR(FisherTransformInv(FisherTransform(r)), r, 1e-14) << r;

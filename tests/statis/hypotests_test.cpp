@@ -265,6 +265,60 @@ TEST(Runs, BitFieldsAndSerial) {
   EXPECT_DOUBLE_EQ(p, 2.0 / 924.0);
 }
 
+// Far tails: every p-value keeps its relative accuracy down to about 1e-300
+// (reference values: mpmath at 60 digits from the same double inputs,
+// tests/statis/tiny_p_references.py).
+TEST(Runs, NormalTailsAreFormedDirectly) {
+  struct {
+    int N;         // bits, n1 = n0 = N / 2
+    double p;      // Phi(-|z|) for N runs (alternating) and for 2 runs (two blocks)
+  } const cases[] = {{60, 2.142436737899401e-14}, {1000, 4.0261876681951413e-219}};
+  for (const auto& c : cases) {
+    TBitFld B;
+    B.SetSize(c.N - 1);
+    double p = -1;
+    for (int i = 0; i < c.N; ++i) B.SetBit(i, i % 2 == 0);
+    EXPECT_TRUE(RunsTest(&B, p));
+    EXPECT_NEAR(p, c.p, 1e-12 * c.p) << c.N << " alternating (upper tail)";
+    for (int i = 0; i < c.N; ++i) B.SetBit(i, i < c.N / 2);
+    EXPECT_TRUE(RunsTest(&B, p));
+    EXPECT_NEAR(p, c.p, 1e-12 * c.p) << c.N << " two blocks (lower tail)";
+  }
+}
+
+TEST(Anova, TinyPValues) {
+  struct {
+    int m;        // group 1: m times 0, 1; group 2: m times a, a + 1
+    double a, F;  // F is exact in doubles for these data
+    double p;
+  } const cases[] = {
+      {5, 6.0, 648.0, 1.4448002109590619e-15},
+      {50, 4.0, 3168.0, 8.9463267817317458e-124},
+      {50, 30.0, 178200.0, 1.7200597692742354e-294},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> X;
+    TIntVector G;
+    G.Resize(4 * c.m);
+    for (int k = 0; k < c.m; ++k) {
+      X.push_back(0.0);
+      X.push_back(1.0);
+    }
+    for (int k = 0; k < c.m; ++k) {
+      X.push_back(c.a);
+      X.push_back(c.a + 1);
+    }
+    for (int i = 1; i <= 4 * c.m; ++i) G.SetElem(i, i <= 2 * c.m ? 1 : 2);
+    TVector V;
+    VecFrom(V, X);
+    double SSB, SSW, SST, F;
+    int dfB, dfW, dfT;
+    const double p = Anova1F(&V, &G, SSB, SSW, SST, dfB, dfW, dfT, F);
+    EXPECT_EQ(F, c.F);
+    EXPECT_NEAR(p, c.p, 1e-12 * c.p) << c.m << " " << c.a;
+  }
+}
+
 // ---- analysis of variance ----
 
 TEST(Anova, AgainstScipyAndCodes) {
@@ -355,6 +409,31 @@ TEST(TwoSample, TTestsAgainstScipy) {
   VecFrom(C2, {1, 1});
   EXPECT_EQ(Perform2SampleTTest(&C1, &C2, TtTestVersion::ttHomoScedastic, true, t, m1, m2, s1, s2, se, df), 0.0);
   EXPECT_EQ(t, uc_MaxReal);
+}
+
+// The t tests' and the rank tests' normal tails far out (mpmath, as above).
+TEST(TwoSample, TinyPValues) {
+  struct {
+    double t;
+    int df;
+    double p;  // P(T <= -t)
+  } const tcases[] = {{40.0, 10, 1.1404288715428773e-12}, {25.0, 200, 9.2695480537462621e-64},
+                      {1e10, 30, 1.0364534652562067e-279}};
+  for (const auto& c : tcases) EXPECT_NEAR(tDistriIntegral(-c.t, c.df), c.p, 1e-12 * c.p) << c.t;
+  // Mann-Whitney, 200 values each, the first sample entirely above the second: the
+  // normal approximation (no ties) with z = (40000 - 0.5 - 20000) / sqrt(40000 * 401 / 12).
+  std::vector<double> A, B;
+  for (int i = 0; i < 200; ++i) {
+    A.push_back(1000 + i);
+    B.push_back(i);
+  }
+  TVector VA, VB;
+  VecFrom(VA, A);
+  VecFrom(VB, B);
+  double U = 0;
+  const double p = PerformMannWhitneyUTest(&VA, &VB, true, U);
+  EXPECT_EQ(U, 40000.0);
+  EXPECT_NEAR(p, 4.8308563903976076e-67, 1e-12 * 4.8308563903976076e-67);
 }
 
 TEST(TwoSample, MannWhitneyAgainstScipy) {
