@@ -63,8 +63,9 @@
 // stream, no text on the clipboard); -2 the input ends before the fourth header line;
 // -3 a count is not an integer, is negative, or the counts ask for more than the input
 // holds; -4 the flags line is not three or four words TRUE or FALSE; -5 a row
-// attribute; -6 a name or value is missing or a value is not a number; -7 a column
-// attribute is missing or not an integer; -8 the table cannot take the size.
+// attribute is missing or not an integer; -6 a name or value is missing or a value is
+// not a number; -7 a column attribute is missing or not an integer; -8 the table cannot
+// take the size.
 //
 // CSV (RFC 4180 style; delimiter from CSVDelimiters):
 //   #comment                               with IncludeComment: the Comment
@@ -79,13 +80,23 @@
 // record holds the names (the marker "rowattrib" after the corner announces a column
 // of row attributes); with IncludeRowHeaders the first field of each record is the row
 // name. Numbers give numeric cells; an empty field an empty cell (state 2, value 0);
-// a column holding any other text becomes stNominal with its distinct texts (cut to 10
-// bytes, case ignored) as labels in order of appearance (cells beyond 50 labels get
-// state 1). Short records are filled with empty cells. csvUnknown as the reader's
-// delimiter: the one of , ; : TAB that occurs most often outside quotes in the first
-// record. Results: 0 success; -1 the file cannot be opened; -3 a quoted field is not
-// closed; -4 the records would make a table of more cells than four per input byte;
-// -5 a row attribute is not an integer; -8 the table cannot take the size.
+// a column whose records (the header excluded) hold any other text becomes stNominal
+// with its distinct texts (cut to 10 bytes, case ignored) as labels in order of
+// appearance, its numbers included as texts. No value is changed or dropped silently:
+// a first record that holds text over a column whose other records hold numbers only
+// (a header) while IncludeColHeaders is false fails, and so does a column that needs
+// more than 50 labels. Short records are filled with empty cells. csvUnknown as the
+// reader's delimiter: the one of , ; : TAB that occurs most often outside quotes in
+// the first record. Results: 0 success; -1 the file cannot be opened; -3 a quoted field
+// is not closed; -4 the records would make a table of more cells than four per input
+// byte; -5 a row attribute is not an integer; -8 the table cannot take the size;
+// -9 the first record holds text over a numeric column but IncludeColHeaders is false
+// (read it with IncludeColHeaders true); -10 a column of text needs more than 50
+// category labels.
+//
+// Every reader above (ImportFromCSV, ImportASC, ReadFromASC and the XML readers) leaves
+// the reason of its failure in LastImportError(): line and column of the input where it
+// was found and what was wrong.
 #pragma once
 
 #include <array>
@@ -139,6 +150,19 @@ NUV_API extern const TMScaleTypeNameTable MScaleTypeNames;
 struct TVTypeSpec {
   TMScaleType MScaleType = TMScaleType::stInterval;
   std::array<TNominalIDStr, MaxNominalIDs> IDs;
+};
+
+// Where and why the last import or load of a table failed: the 1-based line and byte
+// column of the input where the failure was found (lines counted from where the reader
+// started; CR LF, LF and CR each end a line; 0 and 0 when it concerns no position, such
+// as a file that cannot be opened) and what was wrong. Reason is empty after a
+// successful import.
+struct TDTImportError {
+  int64_t Line = 0;
+  int64_t Column = 0;
+  std::string Reason;
+  // "line L, column C: Reason", or Reason alone without a position; "" when empty.
+  NUV_API std::string Text() const;
 };
 
 // Field delimiters of the CSV text.
@@ -699,6 +723,9 @@ class NUV_API TDataTable : public TComponent {
   bool ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID);
   bool ReadFromXMLStream(TStream* InStream, const std::string& DataID);
   bool ReadFromXMLString(const std::string& InString, int& StartAt, const std::string& DataID);
+  // The failure of the last ImportFromCSV, ImportASC, ReadFromASC or XML read (see
+  // TDTImportError); each of them sets it, clearing it on success.
+  const TDTImportError& LastImportError() const { return FLastImportError; }
   // Writes the XML text (format above; with the <?xml?> header for a file). False when
   // the file cannot be written, the text file is not open, the stream is null or
   // a write failed.
@@ -778,12 +805,27 @@ class NUV_API TDataTable : public TComponent {
   bool ParseXml(const std::function<bool(std::string&)>& Source, const std::string& DataID, TXmlContent& Content,
                 size_t& UnreadTail) const;
   bool TakeXmlContent(TXmlContent& Content);
+  // Runs an XML reader: Read passes the parse step to its transport; a failure is noted
+  // in LastImportError (NoSource when the transport had no input to parse).
+  // (The parse step pulls the text from a chunk source and gives the bytes of the last
+  // chunk that lie after the table.)
+  using TXmlParseStep = std::function<bool(const std::function<bool(std::string&)>& Source, size_t& UnreadTail)>;
+  bool ReadXml(const std::string& DataID, const std::string& NoSource,
+               const std::function<bool(const TXmlParseStep& Parse)>& Read);
   // Replaces the table by what an ASC or CSV reader found; false when the table
   // cannot take its size (nothing changed then).
   bool TakeImport(TImportContent& Content);
   // Places what the ASC reader found at (PosX, PosY) (ReadFromASC).
   void PlaceImport(const TImportContent& Content, int PosX, int PosY, bool ReplaceIDs);
   int ImportAscText(std::string_view Text, size_t& Consumed, TImportContent& Content) const;
+  // The ASC readers: the text of Source (a file name, stream or clipboard) through
+  // ImportAscText, then TakeImport (Place false) or PlaceImport; a failure is noted in
+  // LastImportError.
+  template <class TSource>
+  int ReadAscSource(TSource Source, bool Place, int PosX, int PosY, bool ReplaceIDs);
+  // Notes a failure found at byte Offset of Text (npos: no position) or at Line, Column.
+  void NoteImportFailure(std::string_view Text, size_t Offset, std::string Reason);
+  void NoteImportFailure(int64_t Line, int64_t Column, std::string Reason);
   void WriteAsc(const std::function<void(const std::string&)>& Sink, int Precision) const;
   void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader, int Precision,
                 const std::string& DataID) const;
@@ -845,6 +887,7 @@ class NUV_API TDataTable : public TComponent {
   TSortExchgEvent FOnSortExchange;
   bool FExtMatAssigned = false;
   std::unique_ptr<TMatrix> FOwnMat;  // the table's own matrix (null while an external one is used)
+  TDTImportError FLastImportError;   // the failure of the last import or load
 };
 
 }  // namespace nuv

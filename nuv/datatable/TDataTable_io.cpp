@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "nuv/base/Crc32.h"
@@ -333,6 +334,14 @@ struct TDataTable::TImportContent {
   std::vector<double> Values;     // NC x NR, column-major
   std::vector<uint8_t> States;    // empty: all 0
   std::vector<TVTypeSpec> Types;  // empty: every column stInterval without labels
+  // A failure: the byte offset in the text where it was found (npos: none) and why.
+  size_t ErrAt = std::string_view::npos;
+  std::string Reason;
+  int Fail(int Code, size_t At, std::string Why) {
+    ErrAt = At;
+    Reason = std::move(Why);
+    return Code;
+  }
 };
 
 void TDataTable::WriteAsc(const std::function<void(const std::string&)>& Sink, int Precision) const {
@@ -412,9 +421,11 @@ int TDataTable::ImportAscText(std::string_view Text, size_t& Consumed, TImportCo
     Pos = e;
     return true;
   };
+  // Byte offset of a view into Text.
+  const auto At = [&Text](std::string_view Part) { return static_cast<size_t>(Part.data() - Text.data()); };
   std::string_view Lines[4];
   for (std::string_view& L : Lines)
-    if (!NextLine(L)) return -2;
+    if (!NextLine(L)) return C.Fail(-2, Size, "the text ends before the fourth header line");
   // The words of a header line up to its remark (";").
   const auto Words = [](std::string_view Line, std::vector<std::string_view>& W) {
     W.clear();
@@ -429,9 +440,12 @@ int TDataTable::ImportAscText(std::string_view Text, size_t& Consumed, TImportCo
   };
   std::vector<std::string_view> W;
   int64_t Counts[2] = {0, 0};
+  const char* const CountNames[2] = {"columns", "rows"};
   for (int k = 0; k < 2; ++k) {
     Words(Lines[1 + k], W);
-    if (W.empty() || !ParseInteger(W[0], 0, INT32_MAX, Counts[k])) return -3;
+    if (W.empty() || !ParseInteger(W[0], 0, INT32_MAX, Counts[k]))
+      return C.Fail(-3, At(Lines[1 + k]),
+                    std::string("the number of ") + CountNames[k] + " is not an integer in 0..2147483647");
   }
   // Every value needs a character and a separator; the column and row counts cannot
   // exceed the input either, so nothing below allocates more than the input holds.
@@ -439,13 +453,17 @@ int TDataTable::ImportAscText(std::string_view Text, size_t& Consumed, TImportCo
   const int64_t NValues = Counts[0] * Counts[1];
   if (Counts[0] > static_cast<int64_t>(Size) || Counts[1] > static_cast<int64_t>(Size) ||
       (NValues > 0 && 2 * NValues - 1 > Rest))
-    return -3;
+    return C.Fail(-3, At(Lines[1]),
+                  std::to_string(Counts[0]) + " columns and " + std::to_string(Counts[1]) +
+                      " rows ask for more values than the text holds");
   Words(Lines[3], W);
-  if (W.size() < 3 || W.size() > 4) return -4;
+  if (W.size() < 3 || W.size() > 4)
+    return C.Fail(-4, At(Lines[3]), "the flags line does not hold three or four words TRUE or FALSE");
   bool Flags[4] = {false, false, false, false};
   for (size_t i = 0; i < W.size(); ++i) {
     if (EqualNoCase(W[i], "TRUE")) Flags[i] = true;
-    else if (!EqualNoCase(W[i], "FALSE")) return -4;
+    else if (!EqualNoCase(W[i], "FALSE"))
+      return C.Fail(-4, At(W[i]), "the flag \"" + std::string(W[i]) + "\" is neither TRUE nor FALSE");
   }
   C.Comment = std::string(Lines[0]);
   C.NC = static_cast<int>(Counts[0]);
@@ -455,8 +473,11 @@ int TDataTable::ImportAscText(std::string_view Text, size_t& Consumed, TImportCo
   C.HasRowNames = Flags[2];
   C.HasColAtt = Flags[3];
 
+  // The next whitespace-separated token; false at the end of the text (T then empty,
+  // at the end).
   const auto Token = [&](std::string_view& T) {
     while (Pos < Size && IsWhite(Text[Pos])) ++Pos;
+    T = Text.substr(Pos, 0);
     if (Pos >= Size) return false;
     const size_t S = Pos;
     while (Pos < Size && !IsWhite(Text[Pos])) ++Pos;
@@ -475,17 +496,32 @@ int TDataTable::ImportAscText(std::string_view Text, size_t& Consumed, TImportCo
   const size_t NC = static_cast<size_t>(C.NC), NR = static_cast<size_t>(C.NR);
   std::string N;
   std::string_view T;
+  // The failure of a token: missing at the end of the text, or not what was expected.
+  const auto Bad = [&](int Code, const std::string& What, const char* Expected) {
+    if (T.empty()) return C.Fail(Code, At(T), What + " is missing");
+    return C.Fail(Code, At(T), What + " \"" + std::string(T.substr(0, 40)) + "\" is not " + Expected);
+  };
+  // A name that could not be read from Start on: cut off by the end of the text, or
+  // too long.
+  const auto NameFailure = [&](size_t Start, const std::string& What) {
+    const bool TooLong = N.size() > kMaxReadName;
+    Pos = Start;
+    while (Pos < Size && IsWhite(Text[Pos])) ++Pos;
+    return C.Fail(-6, Pos, What + (TooLong ? " is longer than 4096 bytes" : " is missing or its quote is not closed"));
+  };
   if (C.HasColNames) {
     C.ColNames.reserve(NC);
     for (size_t c = 0; c < NC; ++c) {
-      if (!Name(N)) return -6;
+      const size_t Start = Pos;
+      if (!Name(N)) return NameFailure(Start, "the name of column " + std::to_string(c + 1));
       C.ColNames.push_back(Cut(N, MaxDTNameLength));
     }
   }
   if (C.HasColAtt) {
     C.ColAtt.resize(NC);
     for (size_t c = 0; c < NC; ++c)
-      if (!Token(T) || !ParseInt32(T, C.ColAtt[c])) return -7;
+      if (!Token(T) || !ParseInt32(T, C.ColAtt[c]))
+        return Bad(-7, "the attribute of column " + std::to_string(c + 1), "an integer");
   }
   C.Values.assign(NC * NR, 0.0);
   if (C.HasRowAtt) C.RowAtt.resize(NR);
@@ -493,13 +529,17 @@ int TDataTable::ImportAscText(std::string_view Text, size_t& Consumed, TImportCo
   const std::function<void(int)> Report = [this](int P) { ReportPercent(P); };
   TPercent Progress(static_cast<bool>(FOnPercentDone), C.NR, Report);
   for (size_t r = 0; r < NR; ++r) {
-    if (C.HasRowAtt && (!Token(T) || !ParseInt32(T, C.RowAtt[r]))) return -5;
+    if (C.HasRowAtt && (!Token(T) || !ParseInt32(T, C.RowAtt[r])))
+      return Bad(-5, "the attribute of row " + std::to_string(r + 1), "an integer");
     if (C.HasRowNames) {
-      if (!Name(N)) return -6;
+      const size_t Start = Pos;
+      if (!Name(N)) return NameFailure(Start, "the name of row " + std::to_string(r + 1));
       C.RowNames.push_back(Cut(N, MaxDTNameLength));
     }
     for (size_t c = 0; c < NC; ++c)
-      if (!Token(T) || !ParseMatValue(T, C.Values[c * NR + r])) return -6;
+      if (!Token(T) || !ParseMatValue(T, C.Values[c * NR + r]))
+        return Bad(-6, "the value of column " + std::to_string(c + 1) + ", row " + std::to_string(r + 1),
+                   "a number");
     Progress.Step(static_cast<int64_t>(r + 1));
   }
   // The text ends with the line of its last item.
@@ -588,80 +628,106 @@ void TDataTable::PlaceImport(const TImportContent& C, int PosX, int PosY, bool R
 
 namespace {
 
-// Reads the ASC source into Text; -1 when there is none.
-int AscSource(const std::string& FName, std::string& Text) { return ReadWholeFile(FName, Text) ? 0 : -1; }
-int AscSource(TClipboard* ClipBd, std::string& Text) {
-  if (ClipBd == nullptr || !ClipBd->HasText()) return -1;
-  Text = ClipBd->AsText();
-  return 0;
+// 1-based line and byte column of Offset in Text (CR LF, LF and CR each end a line).
+void LineColumnAt(std::string_view Text, size_t Offset, int64_t& Line, int64_t& Column) {
+  Line = 1;
+  size_t LineStart = 0;
+  const size_t End = std::min(Offset, Text.size());
+  for (size_t i = 0; i < End; ++i) {
+    if (Text[i] == '\n' || (Text[i] == '\r' && (i + 1 >= Text.size() || Text[i + 1] != '\n'))) {
+      ++Line;
+      LineStart = i + 1;
+    }
+  }
+  Column = static_cast<int64_t>(Offset - LineStart) + 1;
 }
 
 }  // namespace
 
-int TDataTable::ImportASC(const std::string& FName) {
-  std::string Text;
-  if (AscSource(FName, Text) != 0) return -1;
-  TImportContent C;
-  size_t Used = 0;
-  const int Result = ImportAscText(Text, Used, C);
-  if (Result != 0) return Result;
-  return TakeImport(C) ? 0 : -8;
+std::string TDTImportError::Text() const {
+  if (Reason.empty() || Line <= 0) return Reason;
+  return "line " + std::to_string(Line) + ", column " + std::to_string(Column) + ": " + Reason;
 }
 
-int TDataTable::ImportASC(TStream* InStream) {
-  std::string Text;
-  if (InStream == nullptr) return -1;
-  const int64_t Start = InStream->Position();
-  if (!ReadRestOfStream(InStream, Text)) return -1;
-  TImportContent C;
+void TDataTable::NoteImportFailure(int64_t Line, int64_t Column, std::string Reason) {
+  FLastImportError.Line = Line;
+  FLastImportError.Column = Column;
+  FLastImportError.Reason = std::move(Reason);
+}
+
+void TDataTable::NoteImportFailure(std::string_view Text, size_t Offset, std::string Reason) {
+  int64_t Line = 0, Column = 0;
+  if (Offset != std::string_view::npos) LineColumnAt(Text, Offset, Line, Column);
+  NoteImportFailure(Line, Column, std::move(Reason));
+}
+
+namespace {
+
+// The text of an ASC source; false (with the reason) when there is none.
+bool AscSource(const std::string& FName, std::string& Text, std::string& Why) {
+  if (ReadWholeFile(FName, Text)) return true;
+  Why = "cannot open the file \"" + FName + "\"";
+  return false;
+}
+bool AscSource(TClipboard* ClipBd, std::string& Text, std::string& Why) {
+  if (ClipBd == nullptr || !ClipBd->HasText()) {
+    Why = "no text on the clipboard";
+    return false;
+  }
+  Text = ClipBd->AsText();
+  return true;
+}
+bool AscSource(TStream* InStream, std::string& Text, std::string& Why) {
+  if (ReadRestOfStream(InStream, Text)) return true;
+  Why = "no stream";
+  return false;
+}
+
+}  // namespace
+
+// The readers of a whole source (file, clipboard) and of a stream's rest, which then
+// stands after the text on success and where it was otherwise.
+template <class TSource>
+int TDataTable::ReadAscSource(TSource Source, bool Place, int PosX, int PosY, bool ReplaceIDs) {
+  FLastImportError = {};
+  std::string Text, Why;
+  int64_t Start = 0;
+  if constexpr (std::is_same_v<TSource, TStream*>) {
+    if (Source != nullptr) Start = Source->Position();
+  }
+  if (!AscSource(Source, Text, Why)) {
+    NoteImportFailure(0, 0, std::move(Why));
+    return -1;
+  }
   size_t Used = 0;
+  TImportContent C;
   int Result = ImportAscText(Text, Used, C);
-  if (Result == 0 && !TakeImport(C)) Result = -8;
-  InStream->SetPosition(Result == 0 ? Start + static_cast<int64_t>(Used) : Start);
+  if (Result != 0) {
+    NoteImportFailure(Text, C.ErrAt, std::move(C.Reason));
+  } else if (Place) {
+    PlaceImport(C, PosX, PosY, ReplaceIDs);
+  } else if (!TakeImport(C)) {
+    NoteImportFailure(0, 0, "the table cannot take " + std::to_string(C.NC) + " columns and " +
+                                std::to_string(C.NR) + " rows");
+    Result = -8;
+  }
+  if constexpr (std::is_same_v<TSource, TStream*>)
+    Source->SetPosition(Result == 0 ? Start + static_cast<int64_t>(Used) : Start);
   return Result;
 }
 
-int TDataTable::ImportASC(TClipboard* ClipBd) {
-  std::string Text;
-  if (AscSource(ClipBd, Text) != 0) return -1;
-  TImportContent C;
-  size_t Used = 0;
-  const int Result = ImportAscText(Text, Used, C);
-  if (Result != 0) return Result;
-  return TakeImport(C) ? 0 : -8;
-}
+int TDataTable::ImportASC(const std::string& FName) { return ReadAscSource(FName, false, 0, 0, false); }
+int TDataTable::ImportASC(TStream* InStream) { return ReadAscSource(InStream, false, 0, 0, false); }
+int TDataTable::ImportASC(TClipboard* ClipBd) { return ReadAscSource(ClipBd, false, 0, 0, false); }
 
 int TDataTable::ReadFromASC(const std::string& FName, int PosX, int PosY, bool ReplaceIDs) {
-  std::string Text;
-  if (AscSource(FName, Text) != 0) return -1;
-  TImportContent C;
-  size_t Used = 0;
-  const int Result = ImportAscText(Text, Used, C);
-  if (Result == 0) PlaceImport(C, PosX, PosY, ReplaceIDs);
-  return Result;
+  return ReadAscSource(FName, true, PosX, PosY, ReplaceIDs);
 }
-
 int TDataTable::ReadFromASC(TStream* InStream, int PosX, int PosY, bool ReplaceIDs) {
-  std::string Text;
-  if (InStream == nullptr) return -1;
-  const int64_t Start = InStream->Position();
-  if (!ReadRestOfStream(InStream, Text)) return -1;
-  TImportContent C;
-  size_t Used = 0;
-  const int Result = ImportAscText(Text, Used, C);
-  InStream->SetPosition(Result == 0 ? Start + static_cast<int64_t>(Used) : Start);
-  if (Result == 0) PlaceImport(C, PosX, PosY, ReplaceIDs);
-  return Result;
+  return ReadAscSource(InStream, true, PosX, PosY, ReplaceIDs);
 }
-
 int TDataTable::ReadFromASC(TClipboard* ClipBd, int PosX, int PosY, bool ReplaceIDs) {
-  std::string Text;
-  if (AscSource(ClipBd, Text) != 0) return -1;
-  TImportContent C;
-  size_t Used = 0;
-  const int Result = ImportAscText(Text, Used, C);
-  if (Result == 0) PlaceImport(C, PosX, PosY, ReplaceIDs);
-  return Result;
+  return ReadAscSource(ClipBd, true, PosX, PosY, ReplaceIDs);
 }
 
 // ---- CSV text ----
@@ -749,12 +815,17 @@ class TCsvReader {
  public:
   TCsvReader(std::string_view Text, char Delim) : FText(Text), FDelim(Delim) {}
   size_t Pos = 0;
+  // Offsets in the text of the first byte of each field of the last record; for -3
+  // the offset of the quote that is not closed.
+  std::vector<size_t> FieldAt;
+  size_t QuoteAt = 0;
 
   // The next record's fields (and whether each was quoted); 1 for a record, 0 at the
   // end, -3 for a quote that is not closed. Lines holding only blanks are skipped.
   int Next(std::vector<std::string>& Fields, std::vector<char>& Quoted) {
     Fields.clear();
     Quoted.clear();
+    FieldAt.clear();
     const size_t Size = FText.size();
     for (;;) {
       if (Pos >= Size) return 0;
@@ -777,11 +848,15 @@ class TCsvReader {
       // Blanks before an opening quote belong to nothing.
       size_t s = Pos;
       while (s < Size && (FText[s] == ' ' || (FText[s] == '\t' && FDelim != '\t'))) ++s;
+      FieldAt.push_back(s);
       if (s < Size && FText[s] == '"') {
         Q = true;
         Pos = s + 1;
         for (;;) {
-          if (Pos >= Size) return -3;
+          if (Pos >= Size) {
+            QuoteAt = s;
+            return -3;
+          }
           const char Ch = FText[Pos++];
           if (Ch == '"') {
             if (Pos < Size && FText[Pos] == '"') {
@@ -843,8 +918,12 @@ char GuessDelimiter(std::string_view Text) {
 
 int TDataTable::ImportFromCSV(const std::string& FName, TCSVDelimiters Delimiter, bool IncludeColHeaders,
                               bool IncludeRowHeaders) {
+  FLastImportError = {};
   std::string Text;
-  if (!ReadWholeFile(FName, Text)) return -1;
+  if (!ReadWholeFile(FName, Text)) {
+    NoteImportFailure(0, 0, "cannot open the file \"" + FName + "\"");
+    return -1;
+  }
   std::string_view Body = Text;
   TImportContent C;
   // A first line starting with # is the comment.
@@ -856,6 +935,12 @@ int TDataTable::ImportFromCSV(const std::string& FName, TCSVDelimiters Delimiter
     if (e < Body.size() && Body[e] == '\n') ++e;
     Body.remove_prefix(e);
   }
+  const size_t BodyAt = Text.size() - Body.size();  // offset of the records in Text
+  const auto Fail = [&](int Code, size_t BodyOffset, std::string Why) {
+    NoteImportFailure(Text, BodyAt + BodyOffset, std::move(Why));
+    return Code;
+  };
+  const auto Quote = [](const std::string& F) { return "\"" + F.substr(0, 40) + "\""; };
   char D = CSVDelimiters[Delimiter];
   if (D == '\0') D = GuessDelimiter(Body);
 
@@ -863,16 +948,21 @@ int TDataTable::ImportFromCSV(const std::string& FName, TCSVDelimiters Delimiter
   std::vector<char> Quoted;
   const size_t Lead = IncludeRowHeaders ? 1 : 0;  // fields before the attribute / values
   const auto IsNumber = [](const std::string& F, double& V) { return ParseMatValue(TrimWhite(F), V); };
-  // Pass 1: the shape, the header and which columns hold text.
+  // Pass 1: the shape, the header and which columns hold text. Without a header the
+  // first record is also looked at alone: text there over a column whose other
+  // records hold numbers only is a header the caller did not announce.
   TCsvReader R1(Body, D);
   bool AttCol = false;
   size_t NC = 0, NR = 0;
   std::vector<std::string> Header;
   std::vector<char> HasText;
+  std::vector<char> LaterText, LaterNumber;  // in records 2.. (no header only)
+  std::vector<std::string> FirstText;        // text of record 1, "" for a number or nothing
+  std::vector<size_t> FirstTextAt;
   bool HeaderDone = !IncludeColHeaders;
   for (;;) {
     const int Got = R1.Next(Fields, Quoted);
-    if (Got < 0) return Got;
+    if (Got < 0) return Fail(Got, R1.QuoteAt, "a quoted field is not closed");
     if (Got == 0) break;
     if (!HeaderDone) {
       HeaderDone = true;
@@ -890,18 +980,48 @@ int TDataTable::ImportFromCSV(const std::string& FName, TCSVDelimiters Delimiter
     if (Fields.size() > Skip) {
       const size_t n = Fields.size() - Skip;
       if (n > HasText.size()) HasText.resize(n, 0);
+      if (!IncludeColHeaders && NR == 1) {
+        FirstText.resize(n);
+        FirstTextAt.resize(n);
+        LaterText.resize(n, 0);
+        LaterNumber.resize(n, 0);
+      }
       NC = std::max(NC, n);
       double V = 0;
       for (size_t j = 0; j < n; ++j) {
         const std::string& F = Fields[Skip + j];
-        if (!HasText[j] && !TrimWhite(F).empty() && !IsNumber(F, V)) HasText[j] = 1;
+        const bool Watch = !IncludeColHeaders && j < FirstText.size() && (NR == 1 || !FirstText[j].empty());
+        if ((HasText[j] && !Watch) || TrimWhite(F).empty()) continue;
+        const bool Number = IsNumber(F, V);
+        if (!Number) HasText[j] = 1;
+        if (!Watch) continue;
+        if (NR == 1) {
+          if (!Number) {
+            FirstText[j] = F;
+            FirstTextAt[j] = R1.FieldAt[Skip + j];
+          }
+        } else {
+          (Number ? LaterNumber : LaterText)[j] = 1;
+        }
       }
     }
   }
+  for (size_t j = 0; j < FirstText.size(); ++j)
+    if (!FirstText[j].empty() && !LaterText[j] && LaterNumber[j])
+      return Fail(-9, FirstTextAt[j],
+                  "the first record holds the text " + Quote(FirstText[j]) + " over column " + std::to_string(j + 1) +
+                      ", whose other records hold numbers: a header (read it with IncludeColHeaders)");
   HasText.resize(NC, 0);
-  if (NC > INT32_MAX || NR > INT32_MAX || (NR > 0 && NC > (4 * Text.size() + 64) / NR)) return -4;
+  if (NC > INT32_MAX || NR > INT32_MAX || (NR > 0 && NC > (4 * Text.size() + 64) / NR))
+    return Fail(-4, 0, std::to_string(NC) + " columns and " + std::to_string(NR) +
+                           " records make more cells than four per input byte");
 
   // Pass 2: the values, states and labels.
+  const auto NoRoom = [&] {
+    NoteImportFailure(0, 0, "the table cannot take " + std::to_string(NC) + " columns and " + std::to_string(NR) +
+                                " rows");
+    return -8;
+  };
   C.NC = static_cast<int>(NC);
   C.NR = static_cast<int>(NR);
   try {
@@ -917,9 +1037,9 @@ int TDataTable::ImportFromCSV(const std::string& FName, TCSVDelimiters Delimiter
     if (AttCol) C.RowAtt.assign(NR, 0);
     if (IncludeRowHeaders) C.RowNames.reserve(NR);
   } catch (const std::bad_alloc&) {
-    return -8;
+    return NoRoom();
   } catch (const std::length_error&) {
-    return -8;
+    return NoRoom();
   }
   for (size_t c = 0; c < NC; ++c)
     if (HasText[c]) C.Types[c].MScaleType = TMScaleType::stNominal;
@@ -933,7 +1053,8 @@ int TDataTable::ImportFromCSV(const std::string& FName, TCSVDelimiters Delimiter
     if (IncludeRowHeaders) C.RowNames.push_back(k < Fields.size() ? Cut(Fields[k++], MaxDTNameLength) : "");
     if (AttCol && k < Fields.size()) {
       const std::string& F = Fields[k++];
-      if (!TrimWhite(F).empty() && !ParseInt32(F, C.RowAtt[r])) return -5;
+      if (!TrimWhite(F).empty() && !ParseInt32(F, C.RowAtt[r]))
+        return Fail(-5, R2.FieldAt[k - 1], "the row attribute " + Quote(F) + " is not an integer");
     }
     for (size_t c = 0; k < Fields.size() && c < NC; ++c, ++k) {
       const std::string& F = Fields[k];
@@ -946,7 +1067,7 @@ int TDataTable::ImportFromCSV(const std::string& FName, TCSVDelimiters Delimiter
         C.States[Ix] = 0;
         continue;
       }
-      // A category: its label's slot, a new slot, or an invalid cell beyond 50.
+      // A category: its label's slot or a new slot.
       auto& IDs = C.Types[c].IDs;
       const std::string Label = Cut(F, MaxNominalIDLength);
       int Slot = 0;
@@ -958,12 +1079,16 @@ int TDataTable::ImportFromCSV(const std::string& FName, TCSVDelimiters Delimiter
           Slot = s + 1;
         }
       }
+      if (Slot == 0)
+        return Fail(-10, R2.FieldAt[k], "column " + std::to_string(c + 1) + " needs more than " +
+                                            std::to_string(MaxNominalIDs) + " category labels (" + Quote(F) +
+                                            " would be label " + std::to_string(MaxNominalIDs + 1) + ")");
       C.Values[Ix] = Slot;
-      C.States[Ix] = Slot > 0 ? 0 : 1;
+      C.States[Ix] = 0;
     }
     Progress.Step(static_cast<int64_t>(r + 1));
   }
-  return TakeImport(C) ? 0 : -8;
+  return TakeImport(C) ? 0 : NoRoom();
 }
 
 // ---- XML text ----
@@ -983,7 +1108,64 @@ struct TDataTable::TXmlContent {
   std::vector<int64_t> CellLin;
   std::vector<double> CellVal;
   std::vector<uint8_t> CellSt;
+  // A failure: why, and where the reader stood (the closing tag for what is found
+  // only once the whole table is read).
+  std::string Reason;
+  int64_t Line = 0, Column = 0;
+  bool Fail(std::string Why) {
+    Reason = std::move(Why);
+    return false;
+  }
 };
+
+namespace {
+
+// Line and column of the input that a pull reader has consumed, from the chunks it is
+// given (CR LF, LF and CR each end a line).
+class TTextTracker {
+ public:
+  // Wraps Source, so that every chunk is counted.
+  TMatXmlChunkSource Track(const std::function<bool(std::string&)>& Source) {
+    return [this, &Source](std::string& Chunk) {
+      if (FChunk != nullptr) Advance(FChunk->size());
+      const bool Got = Source(Chunk);
+      FChunk = &Chunk;
+      FScanned = 0;
+      return Got;
+    };
+  }
+  // Counts the current chunk up to where Unread bytes are left.
+  void Locate(size_t Unread, int64_t& Line, int64_t& Column) {
+    if (FChunk != nullptr && Unread <= FChunk->size()) Advance(FChunk->size() - Unread);
+    Line = FLine;
+    Column = FColumn;
+  }
+
+ private:
+  void Advance(size_t To) {
+    for (; FScanned < To; ++FScanned) {
+      const char Ch = (*FChunk)[FScanned];
+      if (Ch == '\n' && FAfterCR) {
+        FAfterCR = false;
+      } else if (Ch == '\n' || Ch == '\r') {
+        ++FLine;
+        FColumn = 1;
+        FAfterCR = Ch == '\r';
+      } else {
+        ++FColumn;
+        FAfterCR = false;
+      }
+    }
+  }
+  const std::string* FChunk = nullptr;
+  size_t FScanned = 0;
+  int64_t FLine = 1, FColumn = 1;
+  bool FAfterCR = false;
+};
+
+std::string TagText(TDTxmlTags Tag) { return "<" + DTXmlTagName(Tag) + ">"; }
+
+}  // namespace
 
 void TDataTable::WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader, int Precision,
                           const std::string& DataID) const {
@@ -1065,17 +1247,23 @@ bool TDataTable::ProcessXmlTag(TDTxmlTags Tag, const std::string& /*Attrs*/, con
   };
   int Ix = 0;
   std::string_view Rest;
+  const std::string Item = TagText(Tag) + " \"" + Text.substr(0, 60) + "\"";
+  const auto Misplaced = [&] {
+    return C.Fail(TagText(Tag) + (Container == TDTxmlTags::xmlInvalid ? " outside its container"
+                                                                        : " inside " + TagText(Container)));
+  };
   switch (Tag) {
     case TDTxmlTags::xmlComment:
-      if (Container != TDTxmlTags::xmlInvalid) return false;
+      if (Container != TDTxmlTags::xmlInvalid) return Misplaced();
       C.Comment += MatXmlUnescape(Text);
       return true;
     case TDTxmlTags::xmlSize: {
       std::string_view T[2];
       int64_t NC = 0, NR = 0;
-      if (Container != TDTxmlTags::xmlInvalid || C.NC >= 0 || !SplitExactly(Text, T, 2) ||
-          !ParseInteger(T[0], 0, INT32_MAX, NC) || !ParseInteger(T[1], 0, INT32_MAX, NR))
-        return false;
+      if (Container != TDTxmlTags::xmlInvalid) return Misplaced();
+      if (C.NC >= 0) return C.Fail("the size is given twice");
+      if (!SplitExactly(Text, T, 2) || !ParseInteger(T[0], 0, INT32_MAX, NC) || !ParseInteger(T[1], 0, INT32_MAX, NR))
+        return C.Fail(Item + " is not two integers in 0..2147483647");
       C.NC = NC;
       C.NR = NR;
       return true;
@@ -1084,50 +1272,60 @@ bool TDataTable::ProcessXmlTag(TDTxmlTags Tag, const std::string& /*Attrs*/, con
     case TDTxmlTags::xmlRowId: {
       const bool Col = Tag == TDTxmlTags::xmlColId;
       const int64_t Max = Col ? C.NC : C.NR;
-      if (!Indexed(Max, Ix, Rest)) return false;
-      if (Container == (Col ? TDTxmlTags::xmlColNames : TDTxmlTags::xmlRowNames)) {
+      const bool InNames = Container == (Col ? TDTxmlTags::xmlColNames : TDTxmlTags::xmlRowNames);
+      const bool InAttrib = Container == (Col ? TDTxmlTags::xmlColAttrib : TDTxmlTags::xmlRowAttrib);
+      if (!InNames && !InAttrib) return Misplaced();
+      if (!Indexed(Max, Ix, Rest)) return C.Fail(Item + ": the index is not in 1.." + std::to_string(Max));
+      if (InNames) {
         auto& L = Col ? C.ColNames : C.RowNames;
-        if (static_cast<int64_t>(L.size()) >= Max) return false;
+        if (static_cast<int64_t>(L.size()) >= Max) return C.Fail(Item + ": more names than " + std::to_string(Max));
         L.emplace_back(Ix, Cut(MatXmlUnescape(Rest), MaxDTNameLength));
         return true;
       }
-      if (Container == (Col ? TDTxmlTags::xmlColAttrib : TDTxmlTags::xmlRowAttrib)) {
-        auto& L = Col ? C.ColAtt : C.RowAtt;
-        int A = 0;
-        if (static_cast<int64_t>(L.size()) >= Max || !ParseInt32(Rest, A)) return false;
-        L.emplace_back(Ix, A);
-        return true;
-      }
-      return false;
+      auto& L = Col ? C.ColAtt : C.RowAtt;
+      int A = 0;
+      if (static_cast<int64_t>(L.size()) >= Max) return C.Fail(Item + ": more attributes than " + std::to_string(Max));
+      if (!ParseInt32(Rest, A)) return C.Fail(Item + ": the attribute is not a 32-bit integer");
+      L.emplace_back(Ix, A);
+      return true;
     }
     case TDTxmlTags::xmlCellID: {
       std::string_view T[4];
       int64_t Cc = 0, Rr = 0, St = 0;
       double V = 0;
-      if (Container != TDTxmlTags::xmlDataCells || !SplitExactly(Text, T, 4) || !ParseInteger(T[0], 1, C.NC, Cc) ||
-          !ParseInteger(T[1], 1, C.NR, Rr) || !ParseInteger(T[2], 0, 255, St) || !ParseMatValue(T[3], V) ||
-          static_cast<int64_t>(C.CellLin.size()) >= C.NC * C.NR)
-        return false;
+      if (Container != TDTxmlTags::xmlDataCells) return Misplaced();
+      if (!SplitExactly(Text, T, 4) || !ParseInteger(T[0], 1, C.NC, Cc) || !ParseInteger(T[1], 1, C.NR, Rr) ||
+          !ParseInteger(T[2], 0, 255, St) || !ParseMatValue(T[3], V))
+        return C.Fail(Item + " is not \"column row state value\" with column 1.." + std::to_string(C.NC) + ", row 1.." +
+                      std::to_string(C.NR) + ", state 0..255 and a number");
+      if (static_cast<int64_t>(C.CellLin.size()) >= C.NC * C.NR) return C.Fail(Item + ": more cells than the size");
       C.CellLin.push_back((Cc - 1) * C.NR + (Rr - 1));
       C.CellVal.push_back(V);
       C.CellSt.push_back(static_cast<uint8_t>(St));
       return true;
     }
     case TDTxmlTags::xmlVarIdentifier:
-      if (Container != TDTxmlTags::xmlVarType || !Indexed(MaxNominalIDs, Ix, Rest) ||
-          static_cast<int64_t>(C.Labels.size()) >= C.NC * MaxNominalIDs)
-        return false;
+      if (Container != TDTxmlTags::xmlVarType) return Misplaced();
+      if (!Indexed(MaxNominalIDs, Ix, Rest)) return C.Fail(Item + ": the label slot is not in 1..50");
+      if (static_cast<int64_t>(C.Labels.size()) >= C.NC * MaxNominalIDs) return C.Fail(Item + ": too many labels");
       C.Labels.push_back({VarCol, Ix, Cut(MatXmlUnescape(Rest), MaxNominalIDLength)});
       return true;
     default:
-      return false;
+      return Misplaced();
   }
 }
 
 bool TDataTable::ParseXml(const std::function<bool(std::string&)>& Source, const std::string& DataID,
                           TXmlContent& C, size_t& UnreadTail) const {
-  TMatXmlPullReader Pull(Source);
+  TTextTracker Where;
+  const TMatXmlChunkSource Tracked = Where.Track(Source);
+  TMatXmlPullReader Pull(Tracked);
   TMatXmlItem E, Body;
+  // A failure where the reader stands (after the item that showed it).
+  const auto Fail = [&](std::string Why) {
+    Where.Locate(Pull.Unread(), C.Line, C.Column);
+    return C.Fail(std::move(Why));
+  };
   enum class TState { Outside, Skipping, Inside } State = TState::Outside;
   const std::string TableTag = DTXmlTagName(TDTxmlTags::xmlDataTableId);
   // The open container (xmlInvalid: none) and the column of an open vardef.
@@ -1149,11 +1347,18 @@ bool TDataTable::ParseXml(const std::function<bool(std::string&)>& Source, const
     }
     if (End) {
       if (E.Name == TableTag) {
-        if (Container != TDTxmlTags::xmlInvalid || C.NC < 0) return false;
-        const auto Count = [](size_t n, int64_t Expected) { return static_cast<int64_t>(n) == Expected; };
-        if (!Count(C.ColNames.size(), C.NC) || !Count(C.ColAtt.size(), C.NC) || !Count(C.Scales.size(), C.NC) ||
-            !Count(C.RowNames.size(), C.NR) || !Count(C.RowAtt.size(), C.NR) || !Count(C.CellLin.size(), C.NC * C.NR))
-          return false;
+        if (Container != TDTxmlTags::xmlInvalid) return Fail("the table ends inside " + TagText(Container));
+        if (C.NC < 0) return Fail("the table has no " + TagText(TDTxmlTags::xmlSize));
+        const std::pair<size_t, int64_t> Counts[] = {{C.ColNames.size(), C.NC}, {C.ColAtt.size(), C.NC},
+                                                     {C.Scales.size(), C.NC},   {C.RowNames.size(), C.NR},
+                                                     {C.RowAtt.size(), C.NR},   {C.CellLin.size(), C.NC * C.NR}};
+        const char* const What[] = {"column names", "column attributes", "vardef items",
+                                    "row names",    "row attributes",    "cells"};
+        for (size_t i = 0; i < std::size(Counts); ++i)
+          if (static_cast<int64_t>(Counts[i].first) != Counts[i].second)
+            return Fail(std::string("the table has ") + std::to_string(Counts[i].first) + " " + What[i] + " of " +
+                        std::to_string(Counts[i].second));
+        Where.Locate(Pull.Unread(), C.Line, C.Column);  // for what TakeXmlContent finds
         UnreadTail = Pull.Unread();
         return true;
       }
@@ -1167,31 +1372,20 @@ bool TDataTable::ParseXml(const std::function<bool(std::string&)>& Source, const
     const TDTxmlTags Tag = DTXmlTagOf(E.Name);
     switch (Tag) {
       case TDTxmlTags::xmlDataTableId:
-        return false;  // a table inside a table
+        return Fail("a table inside a table");
       case TDTxmlTags::xmlColNames:
       case TDTxmlTags::xmlRowNames:
       case TDTxmlTags::xmlColAttrib:
       case TDTxmlTags::xmlRowAttrib:
       case TDTxmlTags::xmlDataCells:
-        if (Container != TDTxmlTags::xmlInvalid || C.NC < 0) return false;
-        Container = Tag;
-        continue;
-      case TDTxmlTags::xmlVarType: {
-        int64_t Col = 0;
-        if (Container != TDTxmlTags::xmlInvalid || C.NC < 0 ||
-            !ParseInteger(MatXmlAttribute(E.Attrs, "col"), 1, C.NC, Col) ||
-            static_cast<int64_t>(C.Scales.size()) >= C.NC)
-          return false;
-        const std::string Scale = MatXmlAttribute(E.Attrs, "scale");
-        int Type = -1;
-        for (int k = 0; k < TMScaleTypeNameTable::size(); ++k)
-          if (Scale == MScaleTypeNames[k]) Type = k;
-        if (Type < 0) return false;
-        C.Scales.emplace_back(static_cast<int>(Col), static_cast<TMScaleType>(Type));
-        Container = Tag;
-        VarCol = static_cast<int>(Col);
-        continue;
-      }
+      case TDTxmlTags::xmlVarType:
+        if (Container != TDTxmlTags::xmlInvalid) return Fail(TagText(Tag) + " inside " + TagText(Container));
+        if (C.NC < 0) return Fail(TagText(Tag) + " before " + TagText(TDTxmlTags::xmlSize));
+        if (Tag != TDTxmlTags::xmlVarType) {
+          Container = Tag;
+          continue;
+        }
+        break;
       case TDTxmlTags::xmlComment:
       case TDTxmlTags::xmlSize:
       case TDTxmlTags::xmlColId:
@@ -1202,18 +1396,40 @@ bool TDataTable::ParseXml(const std::function<bool(std::string&)>& Source, const
       default:
         continue;  // unknown tags are skipped
     }
+    if (Tag == TDTxmlTags::xmlVarType) {
+      {
+        int64_t Col = 0;
+        const std::string ColText = MatXmlAttribute(E.Attrs, "col");
+        if (!ParseInteger(ColText, 1, C.NC, Col))
+          return Fail(TagText(Tag) + " col=\"" + ColText.substr(0, 40) + "\" is not in 1.." + std::to_string(C.NC));
+        if (static_cast<int64_t>(C.Scales.size()) >= C.NC) return Fail("more vardef items than columns");
+        const std::string Scale = MatXmlAttribute(E.Attrs, "scale");
+        int Type = -1;
+        for (int k = 0; k < TMScaleTypeNameTable::size(); ++k)
+          if (Scale == MScaleTypeNames[k]) Type = k;
+        if (Type < 0) return Fail(TagText(Tag) + " scale=\"" + Scale.substr(0, 40) + "\" is not a scale type");
+        C.Scales.emplace_back(static_cast<int>(Col), static_cast<TMScaleType>(Type));
+        Container = Tag;
+        VarCol = static_cast<int>(Col);
+        continue;
+      }
+    }
     // A leaf: its character data, then its end tag.
-    if (!Pull.Next(Body)) return false;
+    const std::string Unclosed = TagText(Tag) + " is not closed by its end tag";
+    if (!Pull.Next(Body)) return Fail(Unclosed);
     std::string Text;
     if (Body.Kind == TMatXmlItem::TKind::Text) {
-      if (Body.TextCut) return false;
+      if (Body.TextCut) return Fail(TagText(Tag) + " holds more than 4096 bytes");
       Text = std::move(Body.Text);
-      if (!Pull.Next(Body)) return false;
+      if (!Pull.Next(Body)) return Fail(Unclosed);
     }
-    if (Body.Kind != TMatXmlItem::TKind::EndTag || Body.Name != E.Name) return false;
-    if (!ProcessXmlTag(Tag, E.Attrs, Text, Container, VarCol, C)) return false;
+    if (Body.Kind != TMatXmlItem::TKind::EndTag || Body.Name != E.Name) return Fail(Unclosed);
+    if (!ProcessXmlTag(Tag, E.Attrs, Text, Container, VarCol, C)) return Fail(std::move(C.Reason));
   }
-  return false;
+  if (E.Kind == TMatXmlItem::TKind::Error)
+    return Fail("the input ends inside a tag, comment or processing instruction, or a tag is longer than 65536 bytes");
+  if (State == TState::Inside) return Fail("the input ends before " + TagText(TDTxmlTags::xmlDataTableEndId));
+  return Fail(DataID.empty() ? "no table in the input" : "no table with dataid \"" + DataID + "\" in the input");
 }
 
 bool TDataTable::TakeXmlContent(TXmlContent& C) {
@@ -1227,48 +1443,51 @@ bool TDataTable::TakeXmlContent(TXmlContent& C) {
   std::vector<uint8_t> States(NC * NR);
   {
     std::vector<char> Seen(std::max(NC, NR), 0);
-    const auto Once = [&Seen](int Ix) {
+    const auto Once = [&Seen, &C](int Ix, const char* What) {
       char& S = Seen[static_cast<size_t>(Ix - 1)];
-      if (S != 0) return false;
+      if (S != 0) return C.Fail(std::string(What) + " " + std::to_string(Ix) + " is given twice");
       S = 1;
       return true;
     };
     const auto Reset = [&Seen] { std::fill(Seen.begin(), Seen.end(), 0); };
     for (auto& [Ix, Name] : C.ColNames) {
-      if (!Once(Ix)) return false;
+      if (!Once(Ix, "the name of column")) return false;
       ColNames[static_cast<size_t>(Ix - 1)] = std::move(Name);
     }
     Reset();
     for (auto& [Ix, Name] : C.RowNames) {
-      if (!Once(Ix)) return false;
+      if (!Once(Ix, "the name of row")) return false;
       RowNames[static_cast<size_t>(Ix - 1)] = std::move(Name);
     }
     Reset();
     for (const auto& [Ix, A] : C.ColAtt) {
-      if (!Once(Ix)) return false;
+      if (!Once(Ix, "the attribute of column")) return false;
       ColAtt[static_cast<size_t>(Ix - 1)] = A;
     }
     Reset();
     for (const auto& [Ix, A] : C.RowAtt) {
-      if (!Once(Ix)) return false;
+      if (!Once(Ix, "the attribute of row")) return false;
       RowAtt[static_cast<size_t>(Ix - 1)] = A;
     }
     Reset();
     for (const auto& [Ix, T] : C.Scales) {
-      if (!Once(Ix)) return false;
+      if (!Once(Ix, "the vardef of column")) return false;
       Types[static_cast<size_t>(Ix - 1)].MScaleType = T;
     }
   }
   for (auto& L : C.Labels) {
     TNominalIDStr& Slot = Types[static_cast<size_t>(L.Col - 1)].IDs[static_cast<size_t>(L.Slot - 1)];
-    if (!Slot.empty()) return false;  // a slot given twice (an empty label is simply absent)
+    if (!Slot.empty())  // a slot given twice (an empty label is simply absent)
+      return C.Fail("label " + std::to_string(L.Slot) + " of column " + std::to_string(L.Col) + " is given twice");
     Slot = std::move(L.Text);
   }
   {
     std::vector<char> Seen(NC * NR, 0);
     for (size_t i = 0; i < C.CellLin.size(); ++i) {
       const size_t Lin = static_cast<size_t>(C.CellLin[i]);
-      if (Seen[Lin] != 0) return false;
+      if (Seen[Lin] != 0)
+        return C.Fail("cell " + std::to_string(Lin / C.NR + 1) + " " + std::to_string(Lin % C.NR + 1) +
+                      " is given twice");
       Seen[Lin] = 1;
       Values[Lin] = C.CellVal[i];
       States[Lin] = C.CellSt[i];
@@ -1279,9 +1498,10 @@ bool TDataTable::TakeXmlContent(TXmlContent& C) {
     try {
       Resize(static_cast<int>(NC), static_cast<int>(NR));
     } catch (const ENUVDataTableError&) {
-      return false;
+      return C.Fail("the table cannot take " + std::to_string(NC) + " columns and " + std::to_string(NR) + " rows");
     }
-    if (FNrOfCols != C.NC || FNrOfRows != C.NR || !MatrixInStep()) return false;
+    if (FNrOfCols != C.NC || FNrOfRows != C.NR || !MatrixInStep())
+      return C.Fail("the table was resized while it took the text");
     FComment = RemoveControlChars(C.Comment);
     FColName = std::move(ColNames);
     FRowName = std::move(RowNames);
@@ -1299,44 +1519,62 @@ bool TDataTable::TakeXmlContent(TXmlContent& C) {
   return true;
 }
 
-bool TDataTable::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
-  return LoadXmlTextFromFile(FName, [&](const TMatXmlChunkSource& Source, size_t& Tail) {
-    TXmlContent C;
+// Runs one XML reader: Read calls its transport with a parse step; a failure is noted
+// in LastImportError (NoSource when the parse step never ran).
+bool TDataTable::ReadXml(const std::string& DataID, const std::string& NoSource,
+                         const std::function<bool(const TXmlParseStep& Parse)>& Read) {
+  FLastImportError = {};
+  TXmlContent C;
+  bool Ran = false;
+  const bool Done = Read([&](const TMatXmlChunkSource& Source, size_t& Tail) {
+    Ran = true;
     return ParseXml(Source, DataID, C, Tail) && TakeXmlContent(C);
   });
+  if (!Done) {
+    if (Ran)
+      NoteImportFailure(C.Line, C.Column, std::move(C.Reason));
+    else
+      NoteImportFailure(0, 0, NoSource);
+  }
+  return Done;
+}
+
+bool TDataTable::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
+  return ReadXml(DataID, "cannot open the file \"" + FName + "\"",
+                 [&](const TXmlParseStep& Parse) { return LoadXmlTextFromFile(FName, Parse); });
 }
 
 bool TDataTable::ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID) {
-  return ReadXmlTextFromTextFile(InFile, [&](const TMatXmlChunkSource& Source, size_t& Tail) {
-    TXmlContent C;
-    return ParseXml(Source, DataID, C, Tail) && TakeXmlContent(C);
-  });
+  return ReadXml(DataID, "the text file is not open",
+                 [&](const TXmlParseStep& Parse) { return ReadXmlTextFromTextFile(InFile, Parse); });
 }
 
 bool TDataTable::ReadFromXMLStream(TStream* InStream, const std::string& DataID) {
-  return ReadXmlTextFromStream(InStream, [&](const TMatXmlChunkSource& Source, size_t& Tail) {
-    TXmlContent C;
-    return ParseXml(Source, DataID, C, Tail) && TakeXmlContent(C);
-  });
+  return ReadXml(DataID, "no stream",
+                 [&](const TXmlParseStep& Parse) { return ReadXmlTextFromStream(InStream, Parse); });
 }
 
 bool TDataTable::ReadFromXMLString(const std::string& InString, int& StartAt, const std::string& DataID) {
-  if (StartAt < 1 || static_cast<size_t>(StartAt) > InString.size()) return false;
-  constexpr size_t kPiece = 1 << 16;
-  size_t Next = static_cast<size_t>(StartAt - 1);
-  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
-    if (Next >= InString.size()) return false;
-    const size_t n = std::min(kPiece, InString.size() - Next);
-    Chunk.assign(InString, Next, n);
-    Next += n;
+  size_t After = 0;
+  const bool Done = ReadXml(DataID, "StartAt " + std::to_string(StartAt) + " is not in the string",
+                            [&](const TXmlParseStep& Parse) {
+    if (StartAt < 1 || static_cast<size_t>(StartAt) > InString.size()) return false;
+    constexpr size_t kPiece = 1 << 16;
+    size_t Next = static_cast<size_t>(StartAt - 1);
+    const TMatXmlChunkSource Source = [&](std::string& Chunk) {
+      if (Next >= InString.size()) return false;
+      const size_t n = std::min(kPiece, InString.size() - Next);
+      Chunk.assign(InString, Next, n);
+      Next += n;
+      return true;
+    };
+    size_t Tail = 0;
+    if (!Parse(Source, Tail)) return false;
+    After = Next - Tail;  // 0-based position of the first byte after the text
     return true;
-  };
-  TXmlContent C;
-  size_t Tail = 0;
-  if (!ParseXml(Source, DataID, C, Tail) || !TakeXmlContent(C)) return false;
-  const size_t After = Next - Tail;  // 0-based position of the first byte after the text
-  StartAt = After >= static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(After) + 1;
-  return true;
+  });
+  if (Done) StartAt = After >= static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(After) + 1;
+  return Done;
 }
 
 bool TDataTable::SaveAsXMLFile(const std::string& FName, int Precision, const std::string& DataID) const {

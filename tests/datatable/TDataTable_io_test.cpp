@@ -477,6 +477,7 @@ TEST(TDataTableIO, AscHostileInputIsRefusedWithoutChange) {
     TClipboard Clip;
     Clip.SetAsText(K.Text);
     EXPECT_EQ(T.ImportASC(&Clip), K.Result);
+    EXPECT_NE(T.LastImportError().Reason, "");
     EXPECT_EQ(T.ReadFromASC(&Clip, 1, 1, true), K.Result);
     TMemoryStream M;
     PutText(M, "xy" + K.Text);
@@ -589,14 +590,15 @@ TEST(TDataTableIO, CsvRoundTripAndCategories) {
 TEST(TDataTableIO, CsvImportOfForeignText) {
   TempDir Dir;
   const std::string F = Dir.File("f.csv");
-  // Ragged records, a blank line, quoted numbers, more than 50 categories in column 2.
+  // Ragged records, a blank line, quoted numbers, 50 categories in column 2.
   std::string Text = "a;b\n1;x\n\n\"2\";y;9\n3\n";
-  for (int k = 0; k < 55; ++k) Text += "4;cat" + std::to_string(k) + "\r\n";
+  for (int k = 0; k < 48; ++k) Text += "4;cat" + std::to_string(k) + "\r\n";
   WriteFile(F, Text);
   TDataTable T;
   ASSERT_EQ(T.ImportFromCSV(F, TCSVDelimiters::csvUnknown, true, false), 0);
+  EXPECT_EQ(T.LastImportError().Reason, "");
   ASSERT_EQ(T.NrOfColumns(), 3);
-  ASSERT_EQ(T.NrOfRows(), 58);
+  ASSERT_EQ(T.NrOfRows(), 51);
   EXPECT_EQ(T.ColName(1), "a");
   EXPECT_EQ(T.ColName(3), "C-3");
   EXPECT_EQ(T.Elem(1, 2), 2.0);
@@ -607,8 +609,136 @@ TEST(TDataTableIO, CsvImportOfForeignText) {
   EXPECT_EQ(T.ElemNominal(2, 4), "cat0");
   EXPECT_EQ(T.NominalID(2, 50), "cat47");
   EXPECT_EQ(T.CellState(2, 51), 0);
-  EXPECT_EQ(T.CellState(2, 52), 1);  // no slot left
+  EXPECT_EQ(T.ElemNominal(2, 51), "cat47");
   EXPECT_EQ(T.RowName(1), "R-1");
+  // A 51st category is not dropped: the import fails and says where.
+  WriteFile(F, Text + "5;Cat47\n5;cat48\n");
+  const auto Before = Snap(T);
+  EXPECT_EQ(T.ImportFromCSV(F, TCSVDelimiters::csvUnknown, true, false), -10);
+  EXPECT_EQ(Snap(T), Before);
+  EXPECT_EQ(T.LastImportError().Line, 55);
+  EXPECT_EQ(T.LastImportError().Column, 3);
+  EXPECT_EQ(T.LastImportError().Text(),
+            "line 55, column 3: column 2 needs more than 50 category labels (\"cat48\" would be label 51)");
+}
+
+// A first line of names read without IncludeColHeaders: the numbers below must not
+// turn into category labels (2.43 read back as 2), nor any cell be dropped.
+TEST(TDataTableIO, CsvHeaderIsNotTakenForData) {
+  TempDir Dir;
+  const std::string F = Dir.File("h.csv");
+  WriteFile(F, "#measured\r\nname,length,width\r\nA,2.43,1\r\nB,3.5,\r\nC,,7\r\n");
+  TDataTable T;
+  nuvtest::FillTable(T, 2, 2);
+  const auto Before = Snap(T);
+  EXPECT_EQ(T.ImportFromCSV(F, TCSVDelimiters::csvComma, false, false), -9);
+  EXPECT_EQ(Snap(T), Before);
+  EXPECT_EQ(T.LastImportError().Line, 2);  // the comment is line 1
+  EXPECT_EQ(T.LastImportError().Column, 6);
+  EXPECT_EQ(T.LastImportError().Reason,
+            "the first record holds the text \"length\" over column 2, whose other records hold numbers: a header "
+            "(read it with IncludeColHeaders)");
+  ASSERT_EQ(T.ImportFromCSV(F, TCSVDelimiters::csvComma, true, false), 0);
+  EXPECT_EQ(T.LastImportError().Text(), "");
+  EXPECT_EQ(T.MScaleType(1), TMScaleType::stNominal);  // text in its body
+  EXPECT_EQ(T.MScaleType(2), TMScaleType::stInterval);
+  EXPECT_EQ(T.MScaleType(3), TMScaleType::stInterval);
+  EXPECT_EQ(T.Elem(2, 1), 2.43);
+  EXPECT_EQ(T.Elem(2, 2), 3.5);
+  EXPECT_EQ(T.CellState(2, 3), 2);
+  EXPECT_EQ(T.ColName(2), "length");
+  // Text over text, and a single record, are data: categorical columns.
+  WriteFile(F, "x,1\ny,z\n");
+  ASSERT_EQ(T.ImportFromCSV(F, TCSVDelimiters::csvComma, false, false), 0);
+  EXPECT_EQ(T.MScaleType(1), TMScaleType::stNominal);
+  EXPECT_EQ(T.ElemNominal(2, 1), "1");  // a number in a column of text is a label
+  WriteFile(F, "a,b\n");
+  ASSERT_EQ(T.ImportFromCSV(F, TCSVDelimiters::csvComma, false, false), 0);
+  EXPECT_EQ(T.ElemNominal(2, 1), "b");
+}
+
+// Every reader says where and why it failed.
+TEST(TDataTableIO, LastImportErrorNamesLineColumnAndReason) {
+  TempDir Dir;
+  const std::string F = Dir.File("e.txt");
+  struct Case {
+    const char* Reader;  // csv, asc, xml
+    std::string Text;
+    int Result;  // the integer result of csv and asc
+    int64_t Line, Column;
+    std::string Reason;
+  };
+  const std::string H = "c\r\n2\r\n1\r\n";
+  const std::string X = "<datatable dataid=\"d\">\n<size>1 1</size>\n";
+  const Case Cases[] = {
+      {"csv", "1,2\n3,\"abc\n", -3, 2, 3, "a quoted field is not closed"},
+      {"csv", "\"\",\"rowattrib\",\"x\"\n\"r\",zz,1\n", -5, 2, 5, "the row attribute \"zz\" is not an integer"},
+      {"asc", "", -2, 1, 1, "the text ends before the fourth header line"},
+      {"asc", "c\nx\n1\nFALSE FALSE FALSE\n1 2", -3, 2, 1, "the number of columns is not an integer in 0..2147483647"},
+      {"asc", H + "TRUE MAYBE FALSE\r\n1 2\r\n", -4, 4, 6, "the flag \"MAYBE\" is neither TRUE nor FALSE"},
+      {"asc", H + "TRUE FALSE FALSE\r\n1.5 1 2\r\n", -5, 5, 1, "the attribute of row 1 \"1.5\" is not an integer"},
+      {"asc", H + "FALSE FALSE FALSE\r\n1 x\r\n", -6, 5, 3, "the value of column 2, row 1 \"x\" is not a number"},
+      {"asc", H + "FALSE FALSE FALSE\r\n1  ", -6, 5, 4, "the value of column 2, row 1 is missing"},
+      {"asc", H + "FALSE TRUE FALSE\r\n\"a\" \"b", -6, 5, 5, "the name of column 2 is missing or its quote is not closed"},
+      {"asc", H + "FALSE FALSE FALSE TRUE\r\n1 a\r\n1 2", -7, 5, 3, "the attribute of column 2 \"a\" is not an integer"},
+      {"xml", X + "<colnames>\n<col>1 a</col>\n<col>2 b</col>", 0, 5, 15, "<col> \"2 b\": the index is not in 1..1"},
+      {"xml", X + "<datacells>\n  <cell>1 1 0 x</cell>", 0, 4, 23,
+       "<cell> \"1 1 0 x\" is not \"column row state value\" with column 1..1, row 1..1, state 0..255 and a number"},
+      {"xml", X + "<colnames>\n", 0, 4, 1, "the input ends before </datatable>"},
+      {"xml", "<datatable dataid=\"e\"></datatable>", 0, 1, 35, "no table with dataid \"d\" in the input"},
+      {"xml", X + "</datatable>", 0, 3, 13, "the table has 0 column names of 1"},
+  };
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Text);
+    WriteFile(F, K.Text);
+    TDataTable T;
+    const std::string R = K.Reader;
+    if (R == "csv") {
+      EXPECT_EQ(T.ImportFromCSV(F, TCSVDelimiters::csvComma, true, true), K.Result);
+    } else if (R == "asc") {
+      EXPECT_EQ(T.ImportASC(F), K.Result);
+    } else {
+      EXPECT_FALSE(T.LoadFromXMLFile(F, "d"));
+    }
+    EXPECT_EQ(T.LastImportError().Line, K.Line);
+    EXPECT_EQ(T.LastImportError().Column, K.Column);
+    EXPECT_EQ(T.LastImportError().Reason, K.Reason);
+    if (R == "asc") {  // the other ASC readers say the same
+      TMemoryStream M;
+      PutText(M, K.Text);
+      EXPECT_EQ(T.ReadFromASC(&M, 1, 1, false), K.Result);
+      EXPECT_EQ(T.LastImportError().Line, K.Line);
+      EXPECT_EQ(T.LastImportError().Reason, K.Reason);
+    }
+    if (R == "xml") {  // the other XML readers say the same
+      int StartAt = 1;
+      EXPECT_FALSE(T.ReadFromXMLString(K.Text, StartAt, "d"));
+      EXPECT_EQ(T.LastImportError().Line, K.Line);
+      EXPECT_EQ(T.LastImportError().Column, K.Column);
+      EXPECT_EQ(T.LastImportError().Reason, K.Reason);
+      TTextFile In;
+      ASSERT_TRUE(In.Reset(F));
+      EXPECT_FALSE(T.ReadFromOpenXMLFile(In, "d"));
+      EXPECT_EQ(T.LastImportError().Reason, K.Reason);  // (lines as read: the last one ended)
+    }
+  }
+  // Failures without a position.
+  TDataTable T;
+  EXPECT_EQ(T.ImportFromCSV(Dir.File("none.csv"), TCSVDelimiters::csvComma, true, true), -1);
+  EXPECT_EQ(T.LastImportError().Text(), "cannot open the file \"" + Dir.File("none.csv") + "\"");
+  EXPECT_EQ(T.LastImportError().Line, 0);
+  EXPECT_FALSE(T.LoadFromXMLFile(Dir.File("none.xml"), ""));
+  EXPECT_EQ(T.LastImportError().Reason, "cannot open the file \"" + Dir.File("none.xml") + "\"");
+  EXPECT_EQ(T.ImportASC(static_cast<TStream*>(nullptr)), -1);
+  EXPECT_EQ(T.LastImportError().Reason, "no stream");
+  int StartAt = 9;
+  EXPECT_FALSE(T.ReadFromXMLString("<x/>", StartAt, ""));
+  EXPECT_EQ(T.LastImportError().Reason, "StartAt 9 is not in the string");
+  // Success clears it.
+  WriteFile(F, "1,2\n");
+  EXPECT_EQ(T.ImportFromCSV(F, TCSVDelimiters::csvComma, false, false), 0);
+  EXPECT_EQ(T.LastImportError().Reason, "");
+  EXPECT_EQ(T.LastImportError().Line, 0);
 }
 
 TEST(TDataTableIO, CsvHostileInputIsRefusedWithoutChange) {
@@ -634,6 +764,7 @@ TEST(TDataTableIO, CsvHostileInputIsRefusedWithoutChange) {
     SCOPED_TRACE(K.What);
     WriteFile(F, K.Text);
     EXPECT_EQ(T.ImportFromCSV(F, TCSVDelimiters::csvComma, true, true), K.Result);
+    EXPECT_NE(T.LastImportError().Reason, "");
     EXPECT_EQ(Snap(T), Before);
   }
   EXPECT_EQ(T.ImportFromCSV(Dir.File("none.csv"), TCSVDelimiters::csvComma, true, true), -1);
@@ -811,6 +942,8 @@ TEST(TDataTableIO, XmlHostileInputIsRefusedWithoutChange) {
     PutText(M, "ab" + K.Text);
     M.SetPosition(2);
     EXPECT_FALSE(T.ReadFromXMLStream(&M, "h"));
+    EXPECT_NE(T.LastImportError().Reason, "");
+    EXPECT_GE(T.LastImportError().Line, 1);
     EXPECT_EQ(M.Position(), 2);
     int StartAt = 3;
     EXPECT_FALSE(T.ReadFromXMLString("ab" + K.Text, StartAt, ""));
