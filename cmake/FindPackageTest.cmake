@@ -1,13 +1,10 @@
 # Installs the built library into a scratch prefix, then configures, builds and runs
 # tests/package against it with find_package(nuvcalqpack).
+include("${CMAKE_CURRENT_LIST_DIR}/PackageTestInstall.cmake")
 set(_prefix "${BUILD_DIR}/package-test/prefix")
 set(_build "${BUILD_DIR}/package-test/build")
 file(REMOVE_RECURSE "${BUILD_DIR}/package-test")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${_prefix}"
-                RESULT_VARIABLE _rc)
-if(_rc)
-  message(FATAL_ERROR "install failed")
-endif()
+nuv_install_for_test("${_prefix}")
 set(_flags "")
 if(SANITIZE)
   set(_flags "-fsanitize=address,undefined")

@@ -1,15 +1,12 @@
 # Installs the built library into a scratch prefix, moves the prefix elsewhere, then
 # builds tests/package/consumer.cpp with the flags pkg-config gives for it and runs it
 # with the run-time library path of the moved prefix.
+include("${CMAKE_CURRENT_LIST_DIR}/PackageTestInstall.cmake")
 set(_root "${BUILD_DIR}/pkgconfig-test")
 set(_installed "${_root}/installed")
 set(_prefix "${_root}/moved")
 file(REMOVE_RECURSE "${_root}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${_installed}"
-                RESULT_VARIABLE _rc)
-if(_rc)
-  message(FATAL_ERROR "install failed")
-endif()
+nuv_install_for_test("${_installed}")
 file(RENAME "${_installed}" "${_prefix}")
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${_prefix}/${LIBDIR}/pkgconfig"
