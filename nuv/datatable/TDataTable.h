@@ -793,6 +793,20 @@ class NUV_API TDataTable : public TComponent {
   // (after the range checks); states and values point at row 1 of the column.
   template <class F>
   void ForEachRangeColumn(int LowCol, int LowRow, int HighCol, int HighRow, F&& Visit) const;
+  // Calls Visit(x) for the value x of every valid cell of the range that Pick selects
+  // (the kPick... bits: numeric columns only, marked cells only (a state with a bit of
+  // Mask), categorical values rounded), column by column.
+  template <unsigned Pick, class F>
+  void ForEachPickedValue(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, F&& Visit) const;
+  // Mean and variance, extremes of the values Pick selects (ForEachPickedValue).
+  template <unsigned Pick>
+  int MeanVarOfPicked(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, double& Mean,
+                      double& Variance) const;
+  template <unsigned Pick>
+  int MinMaxOfPicked(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, double& Minimum,
+                     double& Maximum) const;
+  // The number of cells of the range whose state has a bit of Bits.
+  int CountStateBits(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Bits) const;
 
   // What the interchange readers found, before it goes into the table.
   struct TXmlContent;
@@ -855,10 +869,20 @@ class NUV_API TDataTable : public TComponent {
   // states) without events; columns alike.
   void SwapRowItems(int i, int j, int LowCol, int HighCol);
   void SwapColItems(int i, int j, int LowRow, int HighRow);
+  // The sorts by attributes and names: the columns (ByCols) or the rows of the valid
+  // block, comb-sorted by KeyLess; false when the block holds fewer than two.
   template <class Less>
-  void CombSortRows(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, Less KeyLess);
-  template <class Less>
-  void CombSortCols(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, Less KeyLess);
+  bool SortLines(bool ByCols, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, Less KeyLess);
+  bool SortByAttributes(bool ByCols, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  bool SortByNames(bool ByCols, bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol, int HighRow);
+  // ExchangeColumns / ExchangeRows (ByCols false), MirrorColumns / MirrorRows,
+  // SortCols / SortRows.
+  void SortByValues(bool ByCols, int KeyIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
+                    bool IncludeHeaders);
+  void ExchangeLines(bool ByCols, int i1, int i2);
+  void MirrorLines(bool ByCols);
+  // The events of a rearrangement: data, cell states, attributes, names, set-up.
+  void ChangedLayout();
   // Bulk bodies of InsertRow/RemoveRow/InsertColumn/RemoveColumn for a table without
   // the handlers that the item setters would call.
   void ShiftRowsDown(int ix);

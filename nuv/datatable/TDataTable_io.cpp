@@ -62,16 +62,7 @@ bool ParseInt32(std::string_view T, int& V) {
 // Splits Text at whitespace into exactly N tokens.
 bool SplitExactly(std::string_view Text, std::string_view* Tokens, int N) {
   int Count = 0;
-  size_t i = 0;
-  for (;;) {
-    while (i < Text.size() && IsWhite(Text[i])) ++i;
-    if (i >= Text.size()) break;
-    const size_t Start = i;
-    while (i < Text.size() && !IsWhite(Text[i])) ++i;
-    if (Count == N) return false;
-    Tokens[Count++] = Text.substr(Start, i - Start);
-  }
-  return Count == N;
+  return MatXmlSplit(Text, Tokens, N, Count) && Count == N;
 }
 
 std::string Cut(std::string_view Text, size_t MaxLen) {

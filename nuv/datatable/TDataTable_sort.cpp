@@ -48,26 +48,29 @@ bool TDataTable::SortExchangesUnobserved() const {
 
 void TDataTable::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
                           bool IncludeHeaders) {
-  AdoptMatrixSize();
-  FSortIncludeHd = IncludeHeaders;
-  if (SortExchangesUnobserved())
-    SortRowsAtOnce(SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow);
-  else
-    NumericData.FMat->SortRows(SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow);
-  if (IncludeHeaders) {
-    ChangedNames();
-    ChangedAttrib();
-  }
+  SortByValues(false, SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow, IncludeHeaders);
 }
 
 void TDataTable::SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
                           bool IncludeHeaders) {
+  SortByValues(true, SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow, IncludeHeaders);
+}
+
+// The rows by the values of column KeyIx, or the columns (ByCols) by those of row KeyIx:
+// at once when nobody watches the exchanges, otherwise by the matrix's own sort.
+void TDataTable::SortByValues(bool ByCols, int KeyIx, bool Ascending, int LowCol, int LowRow, int HighCol,
+                              int HighRow, bool IncludeHeaders) {
   AdoptMatrixSize();
   FSortIncludeHd = IncludeHeaders;
-  if (SortExchangesUnobserved())
-    SortColsAtOnce(SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow);
+  const bool AtOnce = SortExchangesUnobserved();
+  if (ByCols && AtOnce)
+    SortColsAtOnce(KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow);
+  else if (ByCols)
+    NumericData.FMat->SortCols(KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow);
+  else if (AtOnce)
+    SortRowsAtOnce(KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow);
   else
-    NumericData.FMat->SortCols(SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow);
+    NumericData.FMat->SortRows(KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow);
   if (IncludeHeaders) {
     ChangedNames();
     ChangedAttrib();

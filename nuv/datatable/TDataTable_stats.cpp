@@ -26,6 +26,11 @@ bool IsNumericScale(TMScaleType T) { return T == TMScaleType::stInterval || T ==
 bool IsCategoricalScale(TMScaleType T) { return T == TMScaleType::stNominal || T == TMScaleType::stOrdinal; }
 bool IsValidState(uint8_t S) { return (S & kInvalidBits) == 0; }
 
+// What ForEachPickedValue selects beyond the valid cells.
+constexpr unsigned kPickNumeric = 1;  // cells of numeric columns only
+constexpr unsigned kPickMarked = 2;   // cells whose state has a bit of the mask only
+constexpr unsigned kPickRound = 4;    // values of categorical columns rounded
+
 // Mean and variance from n, S and Q as the table's statistics define them.
 void MeanVarFromSums(int n, double S, double Q, double& Mean, double& Variance) {
   if (n == 0) {
@@ -62,43 +67,50 @@ void TDataTable::ForEachRangeColumn(int LowCol, int LowRow, int HighCol, int Hig
   }
 }
 
+template <unsigned Pick, class F>
+void TDataTable::ForEachPickedValue(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask,
+                                    F&& Visit) const {
+  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
+                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
+                       if ((Pick & kPickNumeric) != 0 && !IsNumericScale(T)) return;
+                       const bool Round = (Pick & kPickRound) != 0 && IsCategoricalScale(T);
+                       for (int r = R0; r <= R1; ++r) {
+                         const uint8_t St = S[r - 1];
+                         if (!IsValidState(St) || ((Pick & kPickMarked) != 0 && (St & Mask) == 0)) continue;
+                         Visit(Round ? std::nearbyint(V[r - 1]) : V[r - 1]);
+                       }
+                     });
+}
+
 // ---- counts ----
 
 int TDataTable::CountNumCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
   int Count = 0;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double*, int R0, int R1) {
-                       if (!IsNumericScale(T)) return;
-                       for (int r = R0; r <= R1; ++r) Count += IsValidState(S[r - 1]) ? 1 : 0;
-                     });
+  ForEachPickedValue<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, [&](double) { ++Count; });
   return Count;
 }
 
 int TDataTable::CountValidCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
   int Count = 0;
+  ForEachPickedValue<0>(LowCol, LowRow, HighCol, HighRow, 0, [&](double) { ++Count; });
+  return Count;
+}
+
+int TDataTable::CountStateBits(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Bits) const {
+  int Count = 0;
   ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
                      [&](int, TMScaleType, const uint8_t* S, const double*, int R0, int R1) {
-                       for (int r = R0; r <= R1; ++r) Count += IsValidState(S[r - 1]) ? 1 : 0;
+                       for (int r = R0; r <= R1; ++r) Count += (S[r - 1] & Bits) != 0 ? 1 : 0;
                      });
   return Count;
 }
 
 int TDataTable::CountEmptyCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  int Count = 0;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType, const uint8_t* S, const double*, int R0, int R1) {
-                       for (int r = R0; r <= R1; ++r) Count += (S[r - 1] & 2) != 0 ? 1 : 0;
-                     });
-  return Count;
+  return CountStateBits(LowCol, LowRow, HighCol, HighRow, 2);
 }
 
 int TDataTable::CountImputedCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  int Count = 0;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType, const uint8_t* S, const double*, int R0, int R1) {
-                       for (int r = R0; r <= R1; ++r) Count += (S[r - 1] & 32) != 0 ? 1 : 0;
-                     });
-  return Count;
+  return CountStateBits(LowCol, LowRow, HighCol, HighRow, 32);
 }
 
 // ---- sums, means and variances ----
@@ -106,15 +118,10 @@ int TDataTable::CountImputedCells(int LowCol, int LowRow, int HighCol, int HighR
 double TDataTable::SumOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
   double Sum = 0.0;
   NumData = 0;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
-                       if (!IsNumericScale(T)) return;
-                       for (int r = R0; r <= R1; ++r)
-                         if (IsValidState(S[r - 1])) {
-                           Sum += V[r - 1];
-                           ++NumData;
-                         }
-                     });
+  ForEachPickedValue<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, [&](double x) {
+    Sum += x;
+    ++NumData;
+  });
   return Sum;
 }
 
@@ -122,78 +129,53 @@ double TDataTable::SumOfMarkedCells(int LowCol, int LowRow, int HighCol, int Hig
                                     int& NumData) const {
   double Sum = 0.0;
   NumData = 0;
-  const uint8_t Mask = CellState & kMarkBits;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
-                       if (!IsNumericScale(T)) return;
-                       for (int r = R0; r <= R1; ++r)
-                         if (IsValidState(S[r - 1]) && (S[r - 1] & Mask) != 0) {
-                           Sum += V[r - 1];
-                           ++NumData;
-                         }
-                     });
+  ForEachPickedValue<kPickNumeric | kPickMarked>(LowCol, LowRow, HighCol, HighRow, CellState & kMarkBits,
+                                                 [&](double x) {
+                                                   Sum += x;
+                                                   ++NumData;
+                                                 });
   return Sum;
+}
+
+// Mean and variance (MeanVarFromSums) of the values Pick selects; returns their number.
+template <unsigned Pick>
+int TDataTable::MeanVarOfPicked(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, double& Mean,
+                                double& Variance) const {
+  double S1 = 0.0, S2 = 0.0;
+  int n = 0;
+  ForEachPickedValue<Pick>(LowCol, LowRow, HighCol, HighRow, Mask, [&](double x) {
+    S1 += x;
+    S2 += x * x;
+    ++n;
+  });
+  MeanVarFromSums(n, S1, S2, Mean, Variance);
+  return n;
 }
 
 int TDataTable::MeanVarOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Mean,
                                   double& Variance) const {
-  double S1 = 0.0, S2 = 0.0;
-  int n = 0;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
-                       if (!IsNumericScale(T)) return;
-                       for (int r = R0; r <= R1; ++r)
-                         if (IsValidState(S[r - 1])) {
-                           const double x = V[r - 1];
-                           S1 += x;
-                           S2 += x * x;
-                           ++n;
-                         }
-                     });
-  MeanVarFromSums(n, S1, S2, Mean, Variance);
-  return n;
+  return MeanVarOfPicked<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, Mean, Variance);
 }
 
 int TDataTable::MeanVarOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
                                      double& Mean, double& Variance) const {
-  double S1 = 0.0, S2 = 0.0;
-  int n = 0;
-  const uint8_t Mask = CellState & kMarkBits;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
-                       if (!IsNumericScale(T)) return;
-                       for (int r = R0; r <= R1; ++r)
-                         if (IsValidState(S[r - 1]) && (S[r - 1] & Mask) != 0) {
-                           const double x = V[r - 1];
-                           S1 += x;
-                           S2 += x * x;
-                           ++n;
-                         }
-                     });
-  MeanVarFromSums(n, S1, S2, Mean, Variance);
-  return n;
+  return MeanVarOfPicked<kPickNumeric | kPickMarked>(LowCol, LowRow, HighCol, HighRow, CellState & kMarkBits, Mean,
+                                                     Variance);
 }
 
 double TDataTable::GeometricMeanOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
   double SumLn = 0.0;
   bool ZeroMet = false;
   NumData = 0;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
-                       if (!IsNumericScale(T)) return;
-                       for (int r = R0; r <= R1; ++r) {
-                         if (!IsValidState(S[r - 1])) continue;
-                         const double x = V[r - 1];
-                         if (x < 0.0)
-                           throw ENUVMatrixError(ComponentMessage(this, "negative argument passed to GeometricMean"));
-                         if (x == 0.0) {
-                           ZeroMet = true;
-                           continue;
-                         }
-                         SumLn += std::log(x);
-                         ++NumData;
-                       }
-                     });
+  ForEachPickedValue<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, [&](double x) {
+    if (x < 0.0) throw ENUVMatrixError(ComponentMessage(this, "negative argument passed to GeometricMean"));
+    if (x == 0.0) {
+      ZeroMet = true;
+      return;
+    }
+    SumLn += std::log(x);
+    ++NumData;
+  });
   if (ZeroMet || NumData == 0) return 0.0;
   return std::exp(SumLn / static_cast<double>(NumData));
 }
@@ -201,19 +183,11 @@ double TDataTable::GeometricMeanOfNumCells(int LowCol, int LowRow, int HighCol, 
 double TDataTable::HarmonicMeanOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
   double SumInv = 0.0;
   NumData = 0;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
-                       if (!IsNumericScale(T)) return;
-                       for (int r = R0; r <= R1; ++r) {
-                         if (!IsValidState(S[r - 1])) continue;
-                         const double x = V[r - 1];
-                         if (x <= 0.0)
-                           throw ENUVMatrixError(
-                               ComponentMessage(this, "negative or zero argument passed to HarmonicMean"));
-                         SumInv += 1.0 / x;
-                         ++NumData;
-                       }
-                     });
+  ForEachPickedValue<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, [&](double x) {
+    if (x <= 0.0) throw ENUVMatrixError(ComponentMessage(this, "negative or zero argument passed to HarmonicMean"));
+    SumInv += 1.0 / x;
+    ++NumData;
+  });
   if (NumData == 0) return 0.0;
   return static_cast<double>(NumData) / SumInv;
 }
@@ -232,12 +206,11 @@ bool TDataTable::GatherNumCells(int LowCol, int LowRow, int HighCol, int HighRow
   } catch (const std::length_error&) {
     return false;
   }
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
-                       if (!IsNumericScale(T)) return;
-                       for (int r = R0; r <= R1; ++r)
-                         if (IsValidState(S[r - 1]) && (Mask == 0 || (S[r - 1] & M) != 0)) Data.push_back(V[r - 1]);
-                     });
+  auto Keep = [&Data](double x) { Data.push_back(x); };
+  if (Mask == 0)
+    ForEachPickedValue<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, Keep);
+  else
+    ForEachPickedValue<kPickNumeric | kPickMarked>(LowCol, LowRow, HighCol, HighRow, M, Keep);
   return true;
 }
 
@@ -313,61 +286,36 @@ double TDataTable::PercentileOfMarkedCells(double prob, int LowCol, int LowRow, 
 
 // ---- extremes ----
 
-int TDataTable::MinMaxOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum,
-                                 double& Maximum) const {
+// The extremes (from uc_MaxReal and -uc_MaxReal) of the values Pick selects; returns
+// their number.
+template <unsigned Pick>
+int TDataTable::MinMaxOfPicked(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, double& Minimum,
+                               double& Maximum) const {
   Minimum = uc_MaxReal;
   Maximum = -uc_MaxReal;
   int n = 0;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
-                       if (!IsNumericScale(T)) return;
-                       for (int r = R0; r <= R1; ++r)
-                         if (IsValidState(S[r - 1])) {
-                           const double x = V[r - 1];
-                           if (x < Minimum) Minimum = x;
-                           if (x > Maximum) Maximum = x;
-                           ++n;
-                         }
-                     });
+  ForEachPickedValue<Pick>(LowCol, LowRow, HighCol, HighRow, Mask, [&](double x) {
+    if (x < Minimum) Minimum = x;
+    if (x > Maximum) Maximum = x;
+    ++n;
+  });
   return n;
 }
 
+int TDataTable::MinMaxOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum,
+                                 double& Maximum) const {
+  return MinMaxOfPicked<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, Minimum, Maximum);
+}
+
+// Any scale type, values unrounded.
 int TDataTable::MinMaxOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
                                     double& Minimum, double& Maximum) const {
-  Minimum = uc_MaxReal;
-  Maximum = -uc_MaxReal;
-  int n = 0;
-  const uint8_t Mask = CellState & kMarkBits;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType, const uint8_t* S, const double* V, int R0, int R1) {
-                       for (int r = R0; r <= R1; ++r)
-                         if (IsValidState(S[r - 1]) && (S[r - 1] & Mask) != 0) {
-                           const double x = V[r - 1];
-                           if (x < Minimum) Minimum = x;
-                           if (x > Maximum) Maximum = x;
-                           ++n;
-                         }
-                     });
-  return n;
+  return MinMaxOfPicked<kPickMarked>(LowCol, LowRow, HighCol, HighRow, CellState & kMarkBits, Minimum, Maximum);
 }
 
 int TDataTable::MinMaxOfValidCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum,
                                    double& Maximum) const {
-  Minimum = uc_MaxReal;
-  Maximum = -uc_MaxReal;
-  int n = 0;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
-                       const bool Round = IsCategoricalScale(T);
-                       for (int r = R0; r <= R1; ++r)
-                         if (IsValidState(S[r - 1])) {
-                           const double x = Round ? std::nearbyint(V[r - 1]) : V[r - 1];
-                           if (x < Minimum) Minimum = x;
-                           if (x > Maximum) Maximum = x;
-                           ++n;
-                         }
-                     });
-  return n;
+  return MinMaxOfPicked<kPickRound>(LowCol, LowRow, HighCol, HighRow, 0, Minimum, Maximum);
 }
 
 int TDataTable::CopyCellsToVector(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
@@ -380,15 +328,11 @@ int TDataTable::CopyCellsToVector(int LowCol, int LowRow, int HighCol, int HighR
   // The cells are gathered first, so that a handler of the vector cannot disturb the
   // walk over the table.
   std::vector<double> Values;
-  ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
-                     [&](int, TMScaleType T, const uint8_t* S, const double* V, int Ra, int Rb) {
-                       const bool Round = IsCategoricalScale(T);
-                       for (int r = Ra; r <= Rb; ++r) {
-                         const uint8_t St = S[r - 1];
-                         if (IsValidState(St) && (CellState == 255 || (St & CellState) != 0))
-                           Values.push_back(Round ? std::nearbyint(V[r - 1]) : V[r - 1]);
-                       }
-                     });
+  auto Keep = [&Values](double x) { Values.push_back(x); };
+  if (CellState == 255)
+    ForEachPickedValue<kPickRound>(LowCol, LowRow, HighCol, HighRow, 0, Keep);
+  else
+    ForEachPickedValue<kPickRound | kPickMarked>(LowCol, LowRow, HighCol, HighRow, CellState, Keep);
   const int n = static_cast<int>(Values.size());
   if (RangeCells > 0 && RangeCells <= INT32_MAX) DestVect->Resize(static_cast<int>(RangeCells));
   if (n == 0) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "nuv/datatable/TDataTable.h"
+#include "nuv/math1/sorting.h"
 
 namespace nuv {
 
@@ -62,8 +63,6 @@ int CompareNames(const std::string& A, const std::string& B, bool IgnoreCase) {
   }
   return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
 }
-
-int NextGap(int Gap) { return std::max(1, static_cast<int>(std::trunc(Gap / 1.3))); }
 
 }  // namespace
 
@@ -357,76 +356,67 @@ void TDataTable::RemoveColumn(int ix) {
 
 // ---- exchanging and mirroring ----
 
-void TDataTable::ExchangeColumns(int c1, int c2) {
-  if (!ValidCol(c1) || !ValidCol(c2)) return;
+void TDataTable::ExchangeLines(bool ByCols, int i1, int i2) {
+  const auto Valid = [this, ByCols](int i) { return ByCols ? ValidCol(i) : ValidRow(i); };
+  if (!Valid(i1) || !Valid(i2)) return;
   AdoptMatrixSize();
   {
     TMatrixChangeDetach Detach(*this);
-    NumericData.FMat->ExchangeColumns(c1, c2);
-    const int A1 = GetColAttrib(c1);
-    const int A2 = GetColAttrib(c2);
-    SetColAttrib(c1, A2);
-    SetColAttrib(c2, A1);
-    const TDTNameStr N1 = GetColName(c1);
-    const TDTNameStr N2 = GetColName(c2);
-    SetColName(c1, N2);
-    SetColName(c2, N1);
+    if (ByCols)
+      NumericData.FMat->ExchangeColumns(i1, i2);
+    else
+      NumericData.FMat->ExchangeRows(i1, i2);
+    const auto GetAttrib = ByCols ? &TDataTable::GetColAttrib : &TDataTable::GetRowAttrib;
+    const auto SetAttrib = ByCols ? &TDataTable::SetColAttrib : &TDataTable::SetRowAttrib;
+    const auto GetName = ByCols ? &TDataTable::GetColName : &TDataTable::GetRowName;
+    const auto SetName = ByCols ? &TDataTable::SetColName : &TDataTable::SetRowName;
+    const int A1 = (this->*GetAttrib)(i1);
+    const int A2 = (this->*GetAttrib)(i2);
+    (this->*SetAttrib)(i1, A2);
+    (this->*SetAttrib)(i2, A1);
+    const TDTNameStr N1 = (this->*GetName)(i1);
+    const TDTNameStr N2 = (this->*GetName)(i2);
+    (this->*SetName)(i1, N2);
+    (this->*SetName)(i2, N1);
     // A handler of the setters may have resized the table meanwhile.
-    if (ValidCol(c1) && ValidCol(c2) && c1 != c2) {
-      std::swap(FVType[static_cast<size_t>(c1 - 1)], FVType[static_cast<size_t>(c2 - 1)]);
-      const auto S1 = FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(c1, 1));
-      const auto S2 = FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(c2, 1));
-      std::swap_ranges(S1, S1 + FNrOfRows, S2);
+    if (Valid(i1) && Valid(i2) && i1 != i2) {
+      if (ByCols) {
+        std::swap(FVType[static_cast<size_t>(i1 - 1)], FVType[static_cast<size_t>(i2 - 1)]);
+        const auto S1 = FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(i1, 1));
+        const auto S2 = FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(i2, 1));
+        std::swap_ranges(S1, S1 + FNrOfRows, S2);
+      } else {
+        for (int c = 1; c <= FNrOfCols; ++c) std::swap(FCState[CellIx(c, i1)], FCState[CellIx(c, i2)]);
+      }
     }
   }
-  ChangedData();
-  ChangedCellStates();
-  ChangedAttrib();
-  ChangedNames();
-  ChangedSetup();
+  ChangedLayout();
 }
 
-void TDataTable::ExchangeRows(int r1, int r2) {
-  if (!ValidRow(r1) || !ValidRow(r2)) return;
-  AdoptMatrixSize();
+void TDataTable::ExchangeColumns(int c1, int c2) { ExchangeLines(true, c1, c2); }
+
+void TDataTable::ExchangeRows(int r1, int r2) { ExchangeLines(false, r1, r2); }
+
+// Line i <-> line N + 1 - i while i is below its partner; columns are exchanged as
+// (high, low), rows as (low, high).
+void TDataTable::MirrorLines(bool ByCols) {
   {
     TMatrixChangeDetach Detach(*this);
-    NumericData.FMat->ExchangeRows(r1, r2);
-    const int A1 = GetRowAttrib(r1);
-    const int A2 = GetRowAttrib(r2);
-    SetRowAttrib(r1, A2);
-    SetRowAttrib(r2, A1);
-    const TDTNameStr N1 = GetRowName(r1);
-    const TDTNameStr N2 = GetRowName(r2);
-    SetRowName(r1, N2);
-    SetRowName(r2, N1);
-    if (ValidRow(r1) && ValidRow(r2) && r1 != r2)
-      for (int c = 1; c <= FNrOfCols; ++c) std::swap(FCState[CellIx(c, r1)], FCState[CellIx(c, r2)]);
+    for (int Lo = 1, Hi = ByCols ? FNrOfCols : FNrOfRows; Hi > Lo; ++Lo, --Hi) {
+      if (ByCols)
+        ExchangeLines(true, Hi, Lo);
+      else
+        ExchangeLines(false, Lo, Hi);
+    }
   }
-  ChangedData();
-  ChangedCellStates();
-  ChangedAttrib();
-  ChangedNames();
-  ChangedSetup();
+  ChangedLayout();
 }
 
-void TDataTable::MirrorColumns() {
-  {
-    TMatrixChangeDetach Detach(*this);
-    for (int Hi = FNrOfCols, Lo = 1; Hi > Lo; --Hi, ++Lo) ExchangeColumns(Hi, Lo);
-  }
-  ChangedData();
-  ChangedCellStates();
-  ChangedAttrib();
-  ChangedNames();
-  ChangedSetup();
-}
+void TDataTable::MirrorColumns() { MirrorLines(true); }
 
-void TDataTable::MirrorRows() {
-  {
-    TMatrixChangeDetach Detach(*this);
-    for (int Lo = 1, Hi = FNrOfRows; Hi > Lo; ++Lo, --Hi) ExchangeRows(Lo, Hi);
-  }
+void TDataTable::MirrorRows() { MirrorLines(false); }
+
+void TDataTable::ChangedLayout() {
   ChangedData();
   ChangedCellStates();
   ChangedAttrib();
@@ -489,87 +479,63 @@ void TDataTable::SwapColItems(int i, int j, int LowRow, int HighRow) {
   std::swap_ranges(S1, S1 + N, FCState.begin() + static_cast<std::ptrdiff_t>(CellIx(j, LowRow)));
 }
 
-// Comb sort of the rows LowRow..HighRow; KeyLess(a, b) tells whether the key of row a
-// is below that of row b. Returns false when there was nothing to sort. A handler of
-// OnSortExchange that changes the table's size ends the sort.
+// Comb sort of the rows (columns when ByCols) of the valid block; KeyLess(a, b) tells
+// whether the key of line a is below that of line b. A handler of OnSortExchange that
+// changes the table's size ends the sort. OnChange of the data follows a sort.
 template <class Less>
-void TDataTable::CombSortRows(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, Less KeyLess) {
-  int Gap = HighRow - LowRow;
+bool TDataTable::SortLines(bool ByCols, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
+                           Less KeyLess) {
+  AdoptMatrixSize();
+  MakeValidColRange(LowCol, HighCol);
+  MakeValidRowRange(LowRow, HighRow);
+  const int Lo = ByCols ? LowCol : LowRow;
+  const int Hi = ByCols ? HighCol : HighRow;
+  // The other dimension's range, exchanged along and reported.
+  const int OtherLo = ByCols ? LowRow : LowCol;
+  const int OtherHi = ByCols ? HighRow : HighCol;
+  if (Hi - Lo < 1) return false;
   const int Nc = FNrOfCols;
   const int Nr = FNrOfRows;
-  bool Swapped = false;
-  do {
-    Gap = NextGap(Gap);
-    Swapped = false;
-    for (int i = LowRow; i + Gap <= HighRow; ++i) {
-      const int j = i + Gap;
-      if (!(Ascending ? KeyLess(j, i) : KeyLess(i, j))) continue;
-      SwapRowItems(i, j, LowCol, HighCol);
-      Swapped = true;
-      if (FOnSortExchange) {
-        FOnSortExchange(this, 2, i, j, LowCol, HighCol);
-        if (FNrOfCols != Nc || FNrOfRows != Nr || !MatrixInStep()) return;
-      }
-    }
-  } while (Gap > 1 || Swapped);
+  CombSortPositions(
+      Lo, Hi, [&](int i, int j) { return Ascending ? KeyLess(j, i) : KeyLess(i, j); },
+      [&](int i, int j) {
+        if (ByCols)
+          SwapColItems(i, j, OtherLo, OtherHi);
+        else
+          SwapRowItems(i, j, OtherLo, OtherHi);
+        if (!FOnSortExchange) return true;
+        FOnSortExchange(this, ByCols ? 1 : 2, i, j, OtherLo, OtherHi);
+        return FNrOfCols == Nc && FNrOfRows == Nr && MatrixInStep();
+      });
+  ChangedData();
+  return true;
 }
 
-template <class Less>
-void TDataTable::CombSortCols(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow, Less KeyLess) {
-  int Gap = HighCol - LowCol;
-  const int Nc = FNrOfCols;
-  const int Nr = FNrOfRows;
-  bool Swapped = false;
-  do {
-    Gap = NextGap(Gap);
-    Swapped = false;
-    for (int i = LowCol; i + Gap <= HighCol; ++i) {
-      const int j = i + Gap;
-      if (!(Ascending ? KeyLess(j, i) : KeyLess(i, j))) continue;
-      SwapColItems(i, j, LowRow, HighRow);
-      Swapped = true;
-      if (FOnSortExchange) {
-        FOnSortExchange(this, 1, i, j, LowRow, HighRow);
-        if (FNrOfCols != Nc || FNrOfRows != Nr || !MatrixInStep()) return;
-      }
-    }
-  } while (Gap > 1 || Swapped);
+bool TDataTable::SortByAttributes(bool ByCols, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
+  const std::vector<int>& Att = ByCols ? FColAtt : FRowAtt;
+  return SortLines(ByCols, Ascending, LowCol, LowRow, HighCol, HighRow, [&Att](int a, int b) {
+    return Att[static_cast<size_t>(a - 1)] < Att[static_cast<size_t>(b - 1)];
+  });
+}
+
+bool TDataTable::SortByNames(bool ByCols, bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol,
+                             int HighRow) {
+  const std::vector<TDTNameStr>& Names = ByCols ? FColName : FRowName;
+  return SortLines(ByCols, Ascending, LowCol, LowRow, HighCol, HighRow, [&Names, IgnoreCase](int a, int b) {
+    return CompareNames(Names[static_cast<size_t>(a - 1)], Names[static_cast<size_t>(b - 1)], IgnoreCase) < 0;
+  });
 }
 
 void TDataTable::SortRowAttributes(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
-  AdoptMatrixSize();
-  MakeValidColRange(LowCol, HighCol);
-  MakeValidRowRange(LowRow, HighRow);
-  if (HighRow - LowRow < 1) return;
-  CombSortRows(Ascending, LowCol, LowRow, HighCol, HighRow, [this](int a, int b) {
-    return FRowAtt[static_cast<size_t>(a - 1)] < FRowAtt[static_cast<size_t>(b - 1)];
-  });
-  ChangedData();
-  ChangedAttrib();
+  if (SortByAttributes(false, Ascending, LowCol, LowRow, HighCol, HighRow)) ChangedAttrib();
 }
 
 void TDataTable::SortColAttributes(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
-  AdoptMatrixSize();
-  MakeValidColRange(LowCol, HighCol);
-  MakeValidRowRange(LowRow, HighRow);
-  if (HighCol - LowCol < 1) return;
-  CombSortCols(Ascending, LowCol, LowRow, HighCol, HighRow, [this](int a, int b) {
-    return FColAtt[static_cast<size_t>(a - 1)] < FColAtt[static_cast<size_t>(b - 1)];
-  });
-  ChangedData();
-  ChangedAttrib();
+  if (SortByAttributes(true, Ascending, LowCol, LowRow, HighCol, HighRow)) ChangedAttrib();
 }
 
 void TDataTable::SortRowNames(bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol, int HighRow) {
-  AdoptMatrixSize();
-  MakeValidColRange(LowCol, HighCol);
-  MakeValidRowRange(LowRow, HighRow);
-  if (HighRow - LowRow < 1) return;
-  CombSortRows(Ascending, LowCol, LowRow, HighCol, HighRow, [this, IgnoreCase](int a, int b) {
-    return CompareNames(FRowName[static_cast<size_t>(a - 1)], FRowName[static_cast<size_t>(b - 1)], IgnoreCase) < 0;
-  });
-  ChangedData();
-  ChangedNames();
+  if (SortByNames(false, Ascending, IgnoreCase, LowCol, LowRow, HighCol, HighRow)) ChangedNames();
 }
 
 void TDataTable::SortRowNames(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
@@ -577,15 +543,7 @@ void TDataTable::SortRowNames(bool Ascending, int LowCol, int LowRow, int HighCo
 }
 
 void TDataTable::SortColNames(bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol, int HighRow) {
-  AdoptMatrixSize();
-  MakeValidColRange(LowCol, HighCol);
-  MakeValidRowRange(LowRow, HighRow);
-  if (HighCol - LowCol < 1) return;
-  CombSortCols(Ascending, LowCol, LowRow, HighCol, HighRow, [this, IgnoreCase](int a, int b) {
-    return CompareNames(FColName[static_cast<size_t>(a - 1)], FColName[static_cast<size_t>(b - 1)], IgnoreCase) < 0;
-  });
-  ChangedData();
-  ChangedNames();
+  if (SortByNames(true, Ascending, IgnoreCase, LowCol, LowRow, HighCol, HighRow)) ChangedNames();
 }
 
 void TDataTable::SortColNames(bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {

@@ -261,35 +261,18 @@ void TFastFourier::CalcMaxValues() const {
   MaxValuesValid = true;
 }
 
-double TFastFourier::PowerMax() const {
+// The cached extremes, computed when they are not valid.
+const double& TFastFourier::CachedExtreme(const double& Field) const {
   if (!MaxValuesValid) CalcMaxValues();
-  return FMaxPower;
+  return Field;
 }
 
-double TFastFourier::MagniMax() const {
-  if (!MaxValuesValid) CalcMaxValues();
-  return FMaxMagni;
-}
-
-double TFastFourier::RealMax() const {
-  if (!MaxValuesValid) CalcMaxValues();
-  return FMaxReal;
-}
-
-double TFastFourier::ImagMax() const {
-  if (!MaxValuesValid) CalcMaxValues();
-  return FMaxImag;
-}
-
-double TFastFourier::RealMin() const {
-  if (!MaxValuesValid) CalcMaxValues();
-  return FMinReal;
-}
-
-double TFastFourier::ImagMin() const {
-  if (!MaxValuesValid) CalcMaxValues();
-  return FMinImag;
-}
+double TFastFourier::PowerMax() const { return CachedExtreme(FMaxPower); }
+double TFastFourier::MagniMax() const { return CachedExtreme(FMaxMagni); }
+double TFastFourier::RealMax() const { return CachedExtreme(FMaxReal); }
+double TFastFourier::ImagMax() const { return CachedExtreme(FMaxImag); }
+double TFastFourier::RealMin() const { return CachedExtreme(FMinReal); }
+double TFastFourier::ImagMin() const { return CachedExtreme(FMinImag); }
 
 // ---- transforms ----
 

@@ -124,6 +124,8 @@ class NUV_API TFastFourier : public TComponent {
   double RMS(int FirstLine, int LastLine) const;
 
  private:
+  // Field (one of the extremes) after CalcMaxValues when they are not valid.
+  const double& CachedExtreme(const double& Field) const;
   // |X_k|^2 + |X_{N-k}|^2 (the point itself counted twice for k = N/2).
   double LinePower(int Line) const;
   // (Re X_k + Re X_{N-k})^2 + (Im X_k - Im X_{N-k})^2 under the root, not divided.

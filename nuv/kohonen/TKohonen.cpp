@@ -25,41 +25,15 @@ constexpr size_t kCommentPiece = 512;
 // Largest number of weights a reader accepts (far beyond what any input can describe).
 constexpr int64_t kMaxWeights = int64_t(1) << 48;
 
-bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
-
-std::string_view Trim(std::string_view S) {
-  while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
-  while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
-  return S;
-}
-
 // Splits Text at blanks into exactly N tokens; false for any other count.
 bool SplitExactly(std::string_view Text, std::string_view* Tokens, int N) {
   int Count = 0;
-  size_t i = 0;
-  while (true) {
-    while (i < Text.size() && IsBlank(Text[i])) ++i;
-    if (i >= Text.size()) return Count == N;
-    const size_t Start = i;
-    while (i < Text.size() && !IsBlank(Text[i])) ++i;
-    if (Count == N) return false;
-    Tokens[Count++] = Text.substr(Start, i - Start);
-  }
-}
-
-bool ParseInt64(std::string_view Text, int64_t& Value) {
-  Text = Trim(Text);
-  if (Text.empty()) return false;
-  int64_t V = 0;
-  const auto [Ptr, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), V);
-  if (Ec != std::errc() || Ptr != Text.data() + Text.size()) return false;
-  Value = V;
-  return true;
+  return MatXmlSplit(Text, Tokens, N, Count) && Count == N;
 }
 
 bool ParseInt32(std::string_view Text, int64_t Lo, int& Value) {
   int64_t V = 0;
-  if (!ParseInt64(Text, V) || V < Lo || V > INT_MAX) return false;
+  if (!MatXmlParseInt(Text, V) || V < Lo || V > INT_MAX) return false;
   Value = static_cast<int>(V);
   return true;
 }
@@ -347,25 +321,13 @@ namespace {
 template <class TContentT>
 bool ParseKohonen(const TMatXmlChunkSource& Source, const std::string& DataID, TContentT& C, size_t& UnreadTail) {
   TMatXmlPullReader Pull(Source);
-  TMatXmlItem E, Body;
-  enum class TState { Outside, Skipping, Inside } State = TState::Outside;
+  TMatXmlItem E;
   int64_t NWeights = -1;  // known once the three extents are
 
+  if (!FindMatXmlElement(Pull, kBeginTag, DataID, C.DataID)) return false;
   while (Pull.Next(E)) {
     const bool Start = E.Kind == TMatXmlItem::TKind::StartTag;
     const bool End = E.Kind == TMatXmlItem::TKind::EndTag;
-    if (State == TState::Outside) {
-      if (Start && E.Name == kBeginTag) {
-        C.DataID = MatXmlAttribute(E.Attrs, "dataid");
-        State = (DataID.empty() || C.DataID == DataID) ? TState::Inside : TState::Skipping;
-      }
-      continue;
-    }
-    if (State == TState::Skipping) {
-      if (End && E.Name == kBeginTag) State = TState::Outside;
-      continue;
-    }
-    // Inside the map.
     if (End && E.Name == kBeginTag) {
       for (size_t t = 0; t < std::size(C.Seen); ++t) {
         const auto Tag = static_cast<TKohonenXMLTag>(t);
@@ -384,15 +346,8 @@ bool ParseKohonen(const TMatXmlChunkSource& Source, const std::string& DataID, T
     if (E.Name == kBeginTag) return false;  // a map inside a map
     const TKohonenXMLTag Tag = KohonenXmlTagOf(E.Name);
     if (Tag == TKohonenXMLTag::xmlInvalid || Tag == TKohonenXMLTag::xmlEndKohonen) continue;  // unknown: skipped
-    // The element's character data, then its end tag.
-    if (!Pull.Next(Body)) return false;
     std::string Text;
-    if (Body.Kind == TMatXmlItem::TKind::Text) {
-      if (Body.TextCut) return false;
-      Text = std::move(Body.Text);
-      if (!Pull.Next(Body)) return false;
-    }
-    if (Body.Kind != TMatXmlItem::TKind::EndTag || Body.Name != E.Name) return false;
+    if (!ReadMatXmlLeafText(Pull, E.Name, Text)) return false;
 
     const size_t TagIx = static_cast<size_t>(Tag);
     const bool Repeatable =
@@ -424,10 +379,10 @@ bool ParseKohonen(const TMatXmlChunkSource& Source, const std::string& DataID, T
         if (!ParseInt32(Text, 1, C.CurStep)) return false;
         break;
       case TKohonenXMLTag::xmlMaxAlpha:
-        if (!ParseMatValue(Trim(Text), C.MaxAlpha)) return false;
+        if (!ParseMatValue(MatXmlTrim(Text), C.MaxAlpha)) return false;
         break;
       case TKohonenXMLTag::xmlCyclic: {
-        const std::string_view B = Trim(Text);
+        const std::string_view B = MatXmlTrim(Text);
         if (B == "TRUE") C.Cyclic = true;
         else if (B == "FALSE") C.Cyclic = false;
         else return false;
@@ -437,7 +392,7 @@ bool ParseKohonen(const TMatXmlChunkSource& Source, const std::string& DataID, T
         std::string_view T[3];
         int64_t e = 0;
         double m = 0, s = 0;
-        if (NWeights < 0 || !SplitExactly(Text, T, 3) || !ParseInt64(T[0], e) || e < 1 || e > C.NrInSens ||
+        if (NWeights < 0 || !SplitExactly(Text, T, 3) || !MatXmlParseInt(T[0], e) || e < 1 || e > C.NrInSens ||
             !ParseMatValue(T[1], m) || !ParseMatValue(T[2], s) ||
             static_cast<int64_t>(C.MeanStd.size()) >= 2 * int64_t(C.NrInSens))
           return false;
@@ -452,7 +407,7 @@ bool ParseKohonen(const TMatXmlChunkSource& Source, const std::string& DataID, T
         int64_t Lin = 0;
         for (int k = 0; k < 3; ++k) {
           int64_t Ix = 0;
-          if (!ParseInt64(T[k], Ix) || Ix < 1 || Ix > Ext[k]) return false;
+          if (!MatXmlParseInt(T[k], Ix) || Ix < 1 || Ix > Ext[k]) return false;
           Lin = Lin * Ext[k] + (Ix - 1);
         }
         double V = 0;

@@ -10,6 +10,7 @@
 // NData <= 0 does nothing. Untyped blocks need not be aligned. Nothing allocates.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,6 +32,44 @@ NUV_API void SortArray(std::span<double> Data, bool Ascending);
 NUV_API void SortArray(std::span<float> Data, bool Ascending);
 NUV_API void SortArray(std::span<int> Data, bool Ascending);
 NUV_API void SortArray(void* Data, int NData, TVarKind Kind, bool Ascending);
+
+// ---- comb sort of positions ----
+// The comb sort of the containers (vectors, matrix rows and columns, table lines) on
+// the positions Lo..Hi, the data reached through two functions: OutOfOrder(i, j)
+// (i < j) tells whether the two are to be exchanged, Exchange(i, j) exchanges them and
+// returns false to end the sort at once (a handler changed the container). The gap
+// starts at Hi - Lo, per pass gap = trunc(gap / 1.3) (at least 1), the pairs (i, i +
+// gap) are taken for increasing i, and the passes end after a pass with gap 1 that
+// made no exchange. Hi - Lo < 1: nothing.
+template <class FOutOfOrder, class FExchange>
+void CombSortPositions(int Lo, int Hi, FOutOfOrder&& OutOfOrder, FExchange&& Exchange) {
+  int Gap = Hi - Lo;
+  if (Gap <= 0) return;
+  bool Exchanged;
+  do {
+    Gap = static_cast<int>(std::trunc(Gap / 1.3));
+    if (Gap < 1) Gap = 1;
+    Exchanged = false;
+    for (int i = Lo; i + Gap <= Hi; ++i) {
+      if (!OutOfOrder(i, i + Gap)) continue;
+      Exchanged = true;
+      if (!Exchange(i, i + Gap)) return;
+    }
+  } while (Gap > 1 || Exchanged);
+}
+
+// The same by the key of a position, Key(i) (ascending: exchanged when Key(i) >
+// Key(j); descending: when Key(i) < Key(j)).
+template <class FKey, class FExchange>
+void CombSortPositionsByKey(int Lo, int Hi, bool Ascending, FKey&& Key, FExchange&& Exchange) {
+  CombSortPositions(
+      Lo, Hi,
+      [&](int i, int j) {
+        const auto a = Key(i), b = Key(j);
+        return Ascending ? a > b : a < b;
+      },
+      Exchange);
+}
 
 // ---- SortIntoArray ----
 // Inserts Value into an array already sorted in the given direction, keeping its

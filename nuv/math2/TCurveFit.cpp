@@ -753,60 +753,51 @@ TCurveFitErrors Errs(std::initializer_list<TCurveFitError> L) {
   return S;
 }
 
-void StoreLine(bool Ok, Extended a, Extended b, Extended r2, double& k0, double& k1, double& FitQual) {
-  k0 = Ok ? static_cast<double>(a) : 0.0;
+}  // namespace
+
+void TCurveFit::LineFit(const char* Name, TCurveFitErrors Forbidden, Extended Su, Extended Sv, Extended Suu,
+                        Extended Svv, Extended Suv, bool ExpOfK0, double& k0, double& k1, double& FitQual) const {
+  CheckFit(Name, 2, Forbidden);
+  Extended a = 0, b = 0, r2 = 0;
+  const bool Ok = LineFromSums(FNumData, Su, Sv, Suu, Svv, Suv, a, b, r2);
+  k0 = Ok ? static_cast<double>(ExpOfK0 ? std::exp(a) : a) : 0.0;
   k1 = Ok ? static_cast<double>(b) : 0.0;
   FitQual = Ok ? static_cast<double>(r2) : 0.0;
 }
-}  // namespace
 
 void TCurveFit::CalcHyperbolFit(double& k0, double& k1, double& FitQual) const {
-  CheckFit("CalcHyperbolFit", 2, Errs({TCurveFitError::cfeXEQ0}));
-  Extended a = 0, b = 0, r2 = 0;
-  const bool Ok = LineFromSums(FNumData, sum1byx, sumy, sum1byxq, sumyq, sumybyx, a, b, r2);
-  StoreLine(Ok, a, b, r2, k0, k1, FitQual);
+  LineFit("CalcHyperbolFit", Errs({TCurveFitError::cfeXEQ0}),
+          sum1byx, sumy, sum1byxq, sumyq, sumybyx, false, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcReciLinFit(double& k0, double& k1, double& FitQual) const {
-  CheckFit("CalcReciLinFit", 2, Errs({TCurveFitError::cfeYEQ0}));
-  Extended a = 0, b = 0, r2 = 0;
-  const bool Ok = LineFromSums(FNumData, sumx, sum1byy, sumxq, sum1byyq, sumxbyy, a, b, r2);
-  StoreLine(Ok, a, b, r2, k0, k1, FitQual);
+  LineFit("CalcReciLinFit", Errs({TCurveFitError::cfeYEQ0}),
+          sumx, sum1byy, sumxq, sum1byyq, sumxbyy, false, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcReciHyperbolFit(double& k0, double& k1, double& FitQual) const {
-  CheckFit("CalcReciHyperbolFit", 2, Errs({TCurveFitError::cfeXEQ0, TCurveFitError::cfeYEQ0}));
-  Extended a = 0, b = 0, r2 = 0;
-  const bool Ok = LineFromSums(FNumData, sum1byx, sum1byy, sum1byxq, sum1byyq, sum1byxy, a, b, r2);
-  StoreLine(Ok, a, b, r2, k0, k1, FitQual);
+  LineFit("CalcReciHyperbolFit", Errs({TCurveFitError::cfeXEQ0, TCurveFitError::cfeYEQ0}),
+          sum1byx, sum1byy, sum1byxq, sum1byyq, sum1byxy, false, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcLogFit(double& k0, double& k1, double& FitQual) const {
-  CheckFit("CalcLogFit", 2, Errs({TCurveFitError::cfeXLE0}));
-  Extended a = 0, b = 0, r2 = 0;
-  const bool Ok = LineFromSums(FNumData, sumlnx, sumy, sumlnxq, sumyq, sumylnx, a, b, r2);
-  StoreLine(Ok, a, b, r2, k0, k1, FitQual);
+  LineFit("CalcLogFit", Errs({TCurveFitError::cfeXLE0}),
+          sumlnx, sumy, sumlnxq, sumyq, sumylnx, false, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcReciLogFit(double& k0, double& k1, double& FitQual) const {
-  CheckFit("CalcReciLogFit", 2, Errs({TCurveFitError::cfeXLE0, TCurveFitError::cfeYEQ0}));
-  Extended a = 0, b = 0, r2 = 0;
-  const bool Ok = LineFromSums(FNumData, sumlnx, sum1byy, sumlnxq, sum1byyq, sumlnxbyy, a, b, r2);
-  StoreLine(Ok, a, b, r2, k0, k1, FitQual);
+  LineFit("CalcReciLogFit", Errs({TCurveFitError::cfeXLE0, TCurveFitError::cfeYEQ0}),
+          sumlnx, sum1byy, sumlnxq, sum1byyq, sumlnxbyy, false, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcPowerFit(double& k0, double& k1, double& FitQual) const {
-  CheckFit("CalcPowerFit", 2, Errs({TCurveFitError::cfeXLE0, TCurveFitError::cfeYLE0}));
-  Extended a = 0, b = 0, r2 = 0;
-  const bool Ok = LineFromSums(FNumData, sumlnx, sumlny, sumlnxq, sumlnyq, sumlnxlny, a, b, r2);
-  StoreLine(Ok, std::exp(a), b, r2, k0, k1, FitQual);
+  LineFit("CalcPowerFit", Errs({TCurveFitError::cfeXLE0, TCurveFitError::cfeYLE0}),
+          sumlnx, sumlny, sumlnxq, sumlnyq, sumlnxlny, true, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcExponentialFit(double& k0, double& k1, double& FitQual) const {
-  CheckFit("CalcExponentialFit", 2, Errs({TCurveFitError::cfeYLE0}));
-  Extended a = 0, b = 0, r2 = 0;
-  const bool Ok = LineFromSums(FNumData, sumx, sumlny, sumxq, sumlnyq, sumxlny, a, b, r2);
-  StoreLine(Ok, std::exp(a), b, r2, k0, k1, FitQual);
+  LineFit("CalcExponentialFit", Errs({TCurveFitError::cfeYLE0}),
+          sumx, sumlny, sumxq, sumlnyq, sumxlny, true, k0, k1, FitQual);
 }
 
 void TCurveFit::CalcHoerlFit(double& a, double& b, double& c, double& FitQual) const {

@@ -260,6 +260,11 @@ class NUV_API TCurveFit : public TComponent {
   bool BuildCubicSpline();
   bool BuildSmoothedSpline();
   void CheckFit(const char* Name, int MinPoints, TCurveFitErrors Forbidden) const;
+  // The fits of a straight line to transformed data: CheckFit(Name, 2, Forbidden), the
+  // line from the sums; k0 = a (exp(a) with ExpOfK0), k1 = b, FitQual = r^2, all 0
+  // when there is no line.
+  void LineFit(const char* Name, TCurveFitErrors Forbidden, Extended Su, Extended Sv, Extended Suu, Extended Svv,
+               Extended Suv, bool ExpOfK0, double& k0, double& k1, double& FitQual) const;
   bool PolyFitCore(uint8_t Order, std::span<double> k, double Shift, double Scale, double YShift,
                    double& FitQual, bool& NearSingular) const;
 

@@ -456,6 +456,21 @@ bool MultiLinReg(const TMatrix* IndepVar, const TVector* DepVar, TVector* RegCoe
   return true;
 }
 
+namespace {
+
+// The data of the ridge regressions: the design store and the dependent values copied,
+// with the means and standard deviations of their columns (ColumnMoments).
+void RidgeData(const TMatrix* IndepVar, const TVector* DepVar, std::vector<double>& Xs, std::vector<double>& Ys,
+               std::vector<double>& Mx, std::vector<double>& Sx, std::vector<double>& My, std::vector<double>& Sy) {
+  const size_t ns = static_cast<size_t>(IndepVar->NrOfRows()), ms = static_cast<size_t>(IndepVar->NrOfColumns());
+  Xs = CopyStore(IndepVar);
+  Ys.assign(DepVar->Data(), DepVar->Data() + ns);
+  ColumnMoments(Xs, ns, ms, Mx, Sx);
+  ColumnMoments(Ys, ns, 1, My, Sy);
+}
+
+}  // namespace
+
 bool RidgeRegStd(const TMatrix* IndepVar, const TVector* DepVar, double RidgeFact, TVector* Means, TVector* StdDevs,
                  TVector* StdRegCoeff, TVector* RegCoeff, bool& Singular) {
   Singular = false;
@@ -465,11 +480,8 @@ bool RidgeRegStd(const TMatrix* IndepVar, const TVector* DepVar, double RidgeFac
   const int n = IndepVar->NrOfRows(), m = IndepVar->NrOfColumns();
   if (n < 2 || m < 1 || DepVar->NrOfElem() != n || !(RidgeFact >= 0) || !std::isfinite(RidgeFact)) return false;
   const size_t ns = static_cast<size_t>(n), ms = static_cast<size_t>(m);
-  std::vector<double> Xs = CopyStore(IndepVar);
-  std::vector<double> Ys(DepVar->Data(), DepVar->Data() + ns);
-  std::vector<double> Mx, Sx, My, Sy;
-  ColumnMoments(Xs, ns, ms, Mx, Sx);
-  ColumnMoments(Ys, ns, 1, My, Sy);
+  std::vector<double> Xs, Ys, Mx, Sx, My, Sy;
+  RidgeData(IndepVar, DepVar, Xs, Ys, Mx, Sx, My, Sy);
   std::vector<double> ScX(Sx), ScY(Sy);
   for (double& s : ScX)
     if (!(s > 0)) s = 1.0;
@@ -503,11 +515,8 @@ bool RidgeReg(const TMatrix* IndepVar, const TVector* DepVar, double RidgeFact, 
   const int n = IndepVar->NrOfRows(), m = IndepVar->NrOfColumns();
   if (n < 1 || m < 1 || DepVar->NrOfElem() != n || !(RidgeFact >= 0) || !std::isfinite(RidgeFact)) return false;
   const size_t ns = static_cast<size_t>(n), ms = static_cast<size_t>(m);
-  std::vector<double> Xs = CopyStore(IndepVar);
-  std::vector<double> Ys(DepVar->Data(), DepVar->Data() + ns);
-  std::vector<double> Mx, Sx, My, Sy;
-  ColumnMoments(Xs, ns, ms, Mx, Sx);
-  ColumnMoments(Ys, ns, 1, My, Sy);
+  std::vector<double> Xs, Ys, Mx, Sx, My, Sy;
+  RidgeData(IndepVar, DepVar, Xs, Ys, Mx, Sx, My, Sy);
   for (size_t c = 0; c < ms; ++c)
     for (size_t i = 0; i < ns; ++i) Xs[c * ns + i] -= Mx[c];
   for (size_t i = 0; i < ns; ++i) Ys[i] -= My[0];

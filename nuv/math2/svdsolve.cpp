@@ -53,6 +53,22 @@ double MaxOf(const std::vector<double>& W) {
   return Max;
 }
 
+// BackSubstitute into VecX (resized to N, then OnChange) and, when VecStdErr is not
+// null, the standard errors into it likewise.
+void SolveInto(int M, int N, const double* U, const double* V, const std::vector<double>& Kept, const double* b,
+               TVector* VecX, TVector* VecStdErr) {
+  std::vector<double> x(static_cast<size_t>(N)), e(static_cast<size_t>(N));
+  BackSubstitute(M, N, U, V, Kept, b, x.data(), VecStdErr != nullptr ? e.data() : nullptr);
+  VecX->Resize(N);
+  std::copy(x.begin(), x.end(), VecX->Data());
+  VecX->Changed();
+  if (VecStdErr != nullptr) {
+    VecStdErr->Resize(N);
+    std::copy(e.begin(), e.end(), VecStdErr->Data());
+    VecStdErr->Changed();
+  }
+}
+
 }  // namespace
 
 bool PseudoInverse(const TMatrix* MatA, TMatrix* MatPInv, double Threshold) {
@@ -136,17 +152,7 @@ bool SingValEquSolve(const TMatrix* MatU, const TMatrix* MatV, const TVector* Ve
     const bool Keep = Threshold == 0.0 ? w >= 1e-14 * WMax : w > Threshold;
     if (!Keep) w = 0.0;
   }
-  std::vector<double> x(static_cast<size_t>(N)), e(static_cast<size_t>(N));
-  BackSubstitute(M, N, MatU->Data(), MatV->Data(), Kept, VecB->Data(), x.data(),
-                 VecStdErr != nullptr ? e.data() : nullptr);
-  VecX->Resize(N);
-  std::copy(x.begin(), x.end(), VecX->Data());
-  VecX->Changed();
-  if (VecStdErr != nullptr) {
-    VecStdErr->Resize(N);
-    std::copy(e.begin(), e.end(), VecStdErr->Data());
-    VecStdErr->Changed();
-  }
+  SolveInto(M, N, MatU->Data(), MatV->Data(), Kept, VecB->Data(), VecX, VecStdErr);
   return true;
 }
 
@@ -165,17 +171,7 @@ bool LeastSquaresSolve(TMatrix* DesignMat, const TVector* VecB, TVector* VecX, T
     if (wj < Limit) wj = 0.0;
     if (wj == 0.0) Singular = true;
   }
-  std::vector<double> x(static_cast<size_t>(N)), e(static_cast<size_t>(N));
-  BackSubstitute(M, N, DesignMat->Data(), V.Data(), w, VecB->Data(), x.data(),
-                 VecStdErr != nullptr ? e.data() : nullptr);
-  VecX->Resize(N);
-  std::copy(x.begin(), x.end(), VecX->Data());
-  VecX->Changed();
-  if (VecStdErr != nullptr) {
-    VecStdErr->Resize(N);
-    std::copy(e.begin(), e.end(), VecStdErr->Data());
-    VecStdErr->Changed();
-  }
+  SolveInto(M, N, DesignMat->Data(), V.Data(), w, VecB->Data(), VecX, VecStdErr);
   return true;
 }
 

@@ -57,9 +57,12 @@ std::vector<int> CombSortPermutation(int Lo, int Hi, bool Ascending, const std::
   std::vector<Item> Items(Keys.size());
   for (size_t k = 0; k < Keys.size(); ++k) Items[k] = {Keys[k], Lo + static_cast<int>(k)};
   Item* It = Items.data();
-  CombSortPositions(
+  CombSortPositionsByKey(
       Lo, Hi, Ascending, [It, Lo](int i) { return It[i - Lo].Key; },
-      [It, Lo](int i, int j) { std::swap(It[i - Lo], It[j - Lo]); });
+      [It, Lo](int i, int j) {
+        std::swap(It[i - Lo], It[j - Lo]);
+        return true;
+      });
   std::vector<int> Perm(Items.size());
   for (size_t k = 0; k < Items.size(); ++k) Perm[k] = Items[k].Pos;
   return Perm;

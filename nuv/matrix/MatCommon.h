@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "nuv/base/Hooks.h"
+#include "nuv/math1/RandomNumbers.h"
+#include "nuv/math1/sorting.h"
 #include "nuv/matrix/TMatrix.h"
+#include "nuv/platform/Random.h"
 
 namespace nuv {
 
@@ -62,31 +65,74 @@ inline bool ClampCopySource(int SC, int SR, int& ColLo, int& RowLo, int& ColHi, 
   return true;
 }
 
+// The random fillings of the matrix classes, N values of a store in order: RangeLow +
+// u (RangeHigh - RangeLow) with u from Random(), or g StdDev + Mean with g from GRandom().
+inline void FillStoreUniform(double* P, size_t N, double RangeLow, double RangeHigh) {
+  for (size_t k = 0; k < N; ++k) P[k] = RangeLow + Random() * (RangeHigh - RangeLow);
+}
+
+inline void FillStoreGauss(double* P, size_t N, double Mean, double StdDev) {
+  for (size_t k = 0; k < N; ++k) P[k] = GRandom() * StdDev + Mean;
+}
+
+// The rearrangements of the matrix classes on a column-major store P of NC columns and
+// NR rows: two columns or two rows exchanged (false, nothing done, for an index
+// outside 1..extent), the columns or the rows mirrored (i <-> extent + 1 - i).
+template <class T>
+bool ExchangeStoreColumns(T* P, int NC, int NR, int c1, int c2) {
+  if (c1 < 1 || c1 > NC || c2 < 1 || c2 > NC) return false;
+  const size_t R = static_cast<size_t>(NR);
+  if (c1 != c2) std::swap_ranges(P + static_cast<size_t>(c1 - 1) * R, P + static_cast<size_t>(c1) * R,
+                                 P + static_cast<size_t>(c2 - 1) * R);
+  return true;
+}
+
+template <class T>
+bool ExchangeStoreRows(T* P, int NC, int NR, int r1, int r2) {
+  if (r1 < 1 || r1 > NR || r2 < 1 || r2 > NR) return false;
+  const size_t R = static_cast<size_t>(NR);
+  if (r1 != r2)
+    for (T* Col = P; Col < P + static_cast<size_t>(NC) * R; Col += R) std::swap(Col[r1 - 1], Col[r2 - 1]);
+  return true;
+}
+
+template <class T>
+void MirrorStoreColumns(T* P, int NC, int NR) {
+  const size_t R = static_cast<size_t>(NR);
+  for (int i = 1, j = NC; i < j; ++i, --j)
+    std::swap_ranges(P + static_cast<size_t>(i - 1) * R, P + static_cast<size_t>(i) * R,
+                     P + static_cast<size_t>(j - 1) * R);
+}
+
+template <class T>
+void MirrorStoreRows(T* P, int NC, int NR) {
+  const size_t R = static_cast<size_t>(NR);
+  for (int c = 0; c < NC; ++c) std::reverse(P + static_cast<size_t>(c) * R, P + static_cast<size_t>(c + 1) * R);
+}
+
+// CopyRowToVec (AlongRow: columns First..Last of row Line) and CopyColToVec (rows
+// First..Last of column Line) of the matrix classes: the range made valid, Line
+// limited to the other extent, the vector filled with 0, then element k receives the
+// k-th value through its SetElem, the range cut to the vector's length. Null: nothing.
+template <class TMat, class TVec>
+void CopyMatLineToVec(const TMat& M, TVec* DestVec, bool AlongRow, int Line, int First, int Last) {
+  if (DestVec == nullptr) return;
+  if (AlongRow) {
+    M.MakeValidColRange(First, Last);
+    Line = std::min(std::max(Line, 1), M.NrOfRows());
+  } else {
+    M.MakeValidRowRange(First, Last);
+    Line = std::min(std::max(Line, 1), M.NrOfColumns());
+  }
+  const int Count = std::min(Last - First + 1, DestVec->NrOfElem());
+  DestVec->Fill(0);
+  for (int k = 1; k <= Count; ++k)
+    DestVec->SetElem(k, AlongRow ? M.Elem(First + k - 1, Line) : M.Elem(Line, First + k - 1));
+}
+
 // The 0-based rank of the percentile prob (in percent, limited to 0..100, NaN as 0)
 // among n >= 1 values: round(n * prob / 100), halves to even, at most n - 1.
 int PercentileRank(int n, double prob);
-
-// Comb sort of the positions Lo..Hi by Key (a function of the position), calling
-// Exchange(i, j) for every exchange: gap = Hi - Lo, per pass gap = trunc(gap / 1.3) (at
-// least 1), until a pass with gap 1 made no exchange. Key must follow the exchanges.
-template <class FKey, class FExchange>
-void CombSortPositions(int Lo, int Hi, bool Ascending, FKey&& Key, FExchange&& Exchange) {
-  int Gap = Hi - Lo;
-  if (Gap <= 0) return;
-  bool Exchanged;
-  do {
-    Gap = static_cast<int>(std::trunc(Gap / 1.3));
-    if (Gap < 1) Gap = 1;
-    Exchanged = false;
-    for (int i = Lo; i + Gap <= Hi; ++i) {
-      const double a = Key(i), b = Key(i + Gap);
-      if (Ascending ? (a > b) : (a < b)) {
-        Exchange(i, i + Gap);
-        Exchanged = true;
-      }
-    }
-  } while (Gap > 1 || Exchanged);
-}
 
 // The same sort on a copy of the keys (Keys[k] belongs to position Lo + k), returning
 // the final arrangement: Perm[i - Lo] is the original position now at position i. No
@@ -112,7 +158,7 @@ bool SortStoreRows(T* P, int NC, int NR, int SortColIx, bool Ascending, int LowC
   T* Key = P + static_cast<size_t>(SortColIx - 1) * R;  // row r at Key[r - 1]
   const bool KeyOutside = SortColIx < LowCol || SortColIx > HighCol;
   if (Watched) {
-    CombSortPositions(
+    CombSortPositionsByKey(
         LowRow, HighRow, Ascending, [Key](int r) { return static_cast<double>(Key[r - 1]); },
         [&](int r1, int r2) {
           for (int c = LowCol; c <= HighCol; ++c) {
@@ -121,6 +167,7 @@ bool SortStoreRows(T* P, int NC, int NR, int SortColIx, bool Ascending, int LowC
           }
           if (KeyOutside) std::swap(Key[r1 - 1], Key[r2 - 1]);
           Report(r1, r2, LowCol, HighCol);
+          return true;
         });
   } else {
     std::vector<double> Keys(static_cast<size_t>(HighRow - LowRow + 1));
@@ -155,12 +202,13 @@ bool SortStoreCols(T* P, int NC, int NR, int SortRowIx, bool Ascending, int LowC
   const size_t Len = static_cast<size_t>(HighRow - LowRow + 1);
   auto Seg = [&](int c) { return P + static_cast<size_t>(c - 1) * R + static_cast<size_t>(LowRow - 1); };
   if (Watched) {
-    CombSortPositions(
+    CombSortPositionsByKey(
         LowCol, HighCol, Ascending, [&](int c) { return static_cast<double>(KeyCell(c)); },
         [&](int c1, int c2) {
           std::swap_ranges(Seg(c1), Seg(c1) + Len, Seg(c2));
           if (KeyOutside) std::swap(KeyCell(c1), KeyCell(c2));
           Report(c1, c2, LowRow, HighRow);
+          return true;
         });
   } else {
     std::vector<double> Keys;

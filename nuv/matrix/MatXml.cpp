@@ -1,5 +1,9 @@
 #include "nuv/matrix/MatXml.h"
 #include "nuv/matrix/MatXmlIO.h"
+#include "nuv/matrix/TIntMatrix.h"
+#include "nuv/matrix/TMat3D.h"
+#include "nuv/matrix/TMat4D.h"
+#include "nuv/matrix/TMatrix.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,14 +27,15 @@ constexpr int64_t kMaxElements = int64_t(1) << 48;
 
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
 
-std::string_view Trim(std::string_view S) {
+}  // namespace
+
+std::string_view MatXmlTrim(std::string_view S) {
   while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
   while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
   return S;
 }
 
-// Splits Text at blanks into at most MaxTokens tokens; false when there are more.
-bool SplitTokens(std::string_view Text, std::string_view* Tokens, int MaxTokens, int& Count) {
+bool MatXmlSplit(std::string_view Text, std::string_view* Tokens, int MaxTokens, int& Count) {
   Count = 0;
   size_t i = 0;
   while (true) {
@@ -43,8 +48,8 @@ bool SplitTokens(std::string_view Text, std::string_view* Tokens, int MaxTokens,
   }
 }
 
-bool ParseCount(std::string_view Text, int64_t& Value) {
-  Text = Trim(Text);
+bool MatXmlParseInt(std::string_view Text, int64_t& Value) {
+  Text = MatXmlTrim(Text);
   if (Text.empty()) return false;
   int64_t V = 0;
   const auto [Ptr, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), V);
@@ -52,6 +57,8 @@ bool ParseCount(std::string_view Text, int64_t& Value) {
   Value = V;
   return true;
 }
+
+namespace {
 
 void AppendUtf8(std::string& Out, uint32_t Code) {
   if (Code < 0x100 && Code >= 0x80) {
@@ -221,7 +228,7 @@ class TXmlPull {
       T.remove_prefix(1);
     }
     if (!T.empty() && T.back() == '/') T.remove_suffix(1);  // <tag/>: a start tag
-    T = Trim(T);
+    T = MatXmlTrim(T);
     size_t NameEnd = 0;
     while (NameEnd < T.size() && !IsBlank(T[NameEnd])) ++NameEnd;
     E.Kind = End ? TKind::EndTag : TKind::StartTag;
@@ -335,29 +342,17 @@ std::string XmlEscape(std::string_view Text) {
 bool ReadMatXml(const TMatXmlChunkSource& Source, const std::string& DataID, int NDims, TMatXmlContent& Content,
                 size_t& UnreadTail) {
   NDims = std::clamp(NDims, 1, 4);
-  TXmlPull Pull(Source);
-  TXmlPull::TEvent E;
-  enum class TState { Outside, Skipping, Inside } State = TState::Outside;
+  TMatXmlPullReader Pull(Source);
+  TMatXmlItem E;
   std::string FoundID;
   int64_t Extent[4] = {-1, -1, -1, -1};
   int64_t NElem = -1;  // known once the NDims extents are
   std::vector<std::pair<int64_t, double>> Cells;
 
+  if (!FindMatXmlElement(Pull, "matrix", DataID, FoundID)) return false;
   while (Pull.Next(E)) {
-    const bool Start = E.Kind == TXmlPull::TKind::StartTag;
-    const bool EndTag = E.Kind == TXmlPull::TKind::EndTag;
-    if (State == TState::Outside) {
-      if (Start && MatXmlTagOf(E.Name) == TMatXmlTag::xmlMatBegin) {
-        FoundID = AttributeValue(E.Attrs, "dataid");
-        State = (DataID.empty() || FoundID == DataID) ? TState::Inside : TState::Skipping;
-      }
-      continue;
-    }
-    if (State == TState::Skipping) {
-      if (EndTag && E.Name == "matrix") State = TState::Outside;
-      continue;
-    }
-    // Inside the matrix.
+    const bool Start = E.Kind == TMatXmlItem::TKind::StartTag;
+    const bool EndTag = E.Kind == TMatXmlItem::TKind::EndTag;
     if (EndTag && E.Name == "matrix") {
       if (NElem < 0 || static_cast<int64_t>(Cells.size()) != NElem) return false;
       Content.DataID = FoundID;
@@ -378,22 +373,14 @@ bool ReadMatXml(const TMatXmlChunkSource& Source, const std::string& DataID, int
     const bool IsExtent = Tag == TMatXmlTag::xmlMatNumCols || Tag == TMatXmlTag::xmlMatNumRows ||
                           Tag == TMatXmlTag::xmlMatNumLayers || Tag == TMatXmlTag::xmlMatNumTimeSlots;
     if (!IsExtent && Tag != TMatXmlTag::xmlMatCell) continue;  // unknown tags are skipped
-    // The element's content, then its end tag.
-    TXmlPull::TEvent Body;
-    if (!Pull.Next(Body)) return false;
     std::string Text;
-    if (Body.Kind == TXmlPull::TKind::Text) {
-      if (Body.TextCut) return false;
-      Text = std::move(Body.Text);
-      if (!Pull.Next(Body)) return false;
-    }
-    if (Body.Kind != TXmlPull::TKind::EndTag || Body.Name != E.Name) return false;
+    if (!ReadMatXmlLeafText(Pull, E.Name, Text)) return false;
 
     if (IsExtent) {
       const int d = static_cast<int>(Tag);  // numcols .. numtimeslots are 0..3
       if (d >= NDims) continue;             // extents of more dimensions are not ours
       int64_t V = 0;
-      if (Extent[d] >= 0 || !Cells.empty() || !ParseCount(Text, V) || V < 0 || V > INT32_MAX) return false;
+      if (Extent[d] >= 0 || !Cells.empty() || !MatXmlParseInt(Text, V) || V < 0 || V > INT32_MAX) return false;
       Extent[d] = V;
       bool All = true;
       int64_t N = 1;
@@ -412,11 +399,11 @@ bool ReadMatXml(const TMatXmlChunkSource& Source, const std::string& DataID, int
     if (NElem < 0) return false;
     std::string_view Tokens[5];
     int Count = 0;
-    if (!SplitTokens(Text, Tokens, NDims + 1, Count) || Count != NDims + 1) return false;
+    if (!MatXmlSplit(Text, Tokens, NDims + 1, Count) || Count != NDims + 1) return false;
     int64_t Lin = 0;
     for (int k = 0; k < NDims; ++k) {
       int64_t Ix = 0;
-      if (!ParseCount(Tokens[k], Ix) || Ix < 1 || Ix > Extent[k]) return false;
+      if (!MatXmlParseInt(Tokens[k], Ix) || Ix < 1 || Ix > Extent[k]) return false;
       Lin = Lin * Extent[k] + (Ix - 1);
     }
     double V = 0;
@@ -461,45 +448,24 @@ void WriteMatXml(const std::function<void(const std::string& Line)>& Sink, bool 
 
 // ---- input and output paths ----
 
-bool ReadMatXmlFromStream(TStream* InStream, const std::string& DataID, int NDims, const TMatXmlTake& Take) {
-  if (InStream == nullptr) return false;
-  const int64_t Start = InStream->Position();
-  std::vector<char> Buffer(1 << 16);
-  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
-    const int64_t N = InStream->Read(Buffer.data(), static_cast<int64_t>(Buffer.size()));
-    if (N <= 0) return false;
-    Chunk.assign(Buffer.data(), static_cast<size_t>(N));
-    return true;
+// Reads a matrix as ReadMatXml and hands it to Take: the parse of the generic paths.
+static TMatXmlParse MatXmlParse(const std::string& DataID, int NDims, const TMatXmlTake& Take) {
+  return [&DataID, NDims, &Take](const TMatXmlChunkSource& Source, size_t& UnreadTail) {
+    TMatXmlContent Content;
+    return ReadMatXml(Source, DataID, NDims, Content, UnreadTail) && Take(Content);
   };
-  TMatXmlContent Content;
-  size_t Tail = 0;
-  if (!ReadMatXml(Source, DataID, NDims, Content, Tail) || !Take(Content)) {
-    InStream->SetPosition(Start);
-    return false;
-  }
-  InStream->Seek(-static_cast<int64_t>(Tail), TSeekOrigin::soCurrent);
-  return true;
+}
+
+bool ReadMatXmlFromStream(TStream* InStream, const std::string& DataID, int NDims, const TMatXmlTake& Take) {
+  return ReadXmlTextFromStream(InStream, MatXmlParse(DataID, NDims, Take));
 }
 
 bool ReadMatXmlFromTextFile(TTextFile& InFile, const std::string& DataID, int NDims, const TMatXmlTake& Take) {
-  if (!InFile.IsOpen()) return false;
-  const TMatXmlChunkSource Source = [&](std::string& Chunk) {
-    if (!InFile.ReadLine(Chunk)) return false;
-    Chunk += '\n';
-    return true;
-  };
-  TMatXmlContent Content;
-  size_t Tail = 0;
-  return ReadMatXml(Source, DataID, NDims, Content, Tail) && Take(Content);
+  return ReadXmlTextFromTextFile(InFile, MatXmlParse(DataID, NDims, Take));
 }
 
 bool LoadMatXmlFromFile(const std::string& FName, const std::string& DataID, int NDims, const TMatXmlTake& Take) {
-  try {
-    TFileStream In(FName, TFileMode::fmOpenRead);
-    return ReadMatXmlFromStream(&In, DataID, NDims, Take);
-  } catch (const EInOutError&) {
-    return false;
-  }
+  return LoadXmlTextFromFile(FName, MatXmlParse(DataID, NDims, Take));
 }
 
 void WriteMatXmlToStream(TStream* OutStream, const TMatXmlWrite& Write) {
@@ -565,6 +531,36 @@ std::string MatXmlAttribute(std::string_view Attrs, std::string_view Name) { ret
 
 std::string MatXmlUnescape(std::string_view Text) { return XmlUnescape(Text); }
 
+bool FindMatXmlElement(TMatXmlPullReader& Pull, std::string_view Tag, const std::string& DataID,
+                       std::string& FoundID) {
+  TMatXmlItem E;
+  bool Skipping = false;  // inside an element of another identifier
+  while (Pull.Next(E)) {
+    if (Skipping) {
+      if (E.Kind == TMatXmlItem::TKind::EndTag && E.Name == Tag) Skipping = false;
+      continue;
+    }
+    if (E.Kind == TMatXmlItem::TKind::StartTag && E.Name == Tag) {
+      FoundID = AttributeValue(E.Attrs, "dataid");
+      if (DataID.empty() || FoundID == DataID) return true;
+      Skipping = true;
+    }
+  }
+  return false;
+}
+
+bool ReadMatXmlLeafText(TMatXmlPullReader& Pull, const std::string& Name, std::string& Text) {
+  TMatXmlItem Body;
+  Text.clear();
+  if (!Pull.Next(Body)) return false;
+  if (Body.Kind == TMatXmlItem::TKind::Text) {
+    if (Body.TextCut) return false;
+    Text = std::move(Body.Text);
+    if (!Pull.Next(Body)) return false;
+  }
+  return Body.Kind == TMatXmlItem::TKind::EndTag && Body.Name == Name;
+}
+
 bool ReadXmlTextFromStream(TStream* InStream, const TMatXmlParse& Parse) {
   if (InStream == nullptr) return false;
   const int64_t Start = InStream->Position();
@@ -603,5 +599,54 @@ bool LoadXmlTextFromFile(const std::string& FName, const TMatXmlParse& Parse) {
     return false;
   }
 }
+
+// ---- the interchange-text members of the matrix classes ----
+
+template <class Derived, int NDims>
+bool TMatXmlFileMembers<Derived, NDims>::ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID) {
+  Derived* Self = static_cast<Derived*>(this);
+  return ReadMatXmlFromTextFile(InFile, DataID, NDims, [Self](TMatXmlContent& C) { return Self->TakeXmlContent(C); });
+}
+
+template <class Derived, int NDims>
+bool TMatXmlFileMembers<Derived, NDims>::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
+  Derived* Self = static_cast<Derived*>(this);
+  return LoadMatXmlFromFile(FName, DataID, NDims, [Self](TMatXmlContent& C) { return Self->TakeXmlContent(C); });
+}
+
+template <class Derived, int NDims>
+bool TMatXmlFileMembers<Derived, NDims>::WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader,
+                                                            const std::string& DataID) const {
+  const Derived* Self = static_cast<const Derived*>(this);
+  return WriteMatXmlToTextFile(OutFile,
+                               [&](const TMatXmlLineSink& Sink) { Self->WriteXml(Sink, CreateHeader, DataID); });
+}
+
+template <class Derived, int NDims>
+bool TMatXmlFileMembers<Derived, NDims>::SaveAsXMLFile(const std::string& FName, const std::string& DataID) const {
+  const Derived* Self = static_cast<const Derived*>(this);
+  return SaveMatXmlFile(FName, [&](const TMatXmlLineSink& Sink) { Self->WriteXml(Sink, true, DataID); });
+}
+
+template <class Derived, int NDims>
+bool TMatXmlMembers<Derived, NDims>::ReadFromXMLStream(TStream* InStream, const std::string& DataID) {
+  Derived* Self = static_cast<Derived*>(this);
+  return ReadMatXmlFromStream(InStream, DataID, NDims, [Self](TMatXmlContent& C) { return Self->TakeXmlContent(C); });
+}
+
+template <class Derived, int NDims>
+void TMatXmlMembers<Derived, NDims>::WriteToXMLStream(TStream* OutStream, bool CreateHeader,
+                                                      const std::string& DataID) const {
+  const Derived* Self = static_cast<const Derived*>(this);
+  WriteMatXmlToStream(OutStream, [&](const TMatXmlLineSink& Sink) { Self->WriteXml(Sink, CreateHeader, DataID); });
+}
+
+template class TMatXmlFileMembers<TMatrix, 2>;
+template class TMatXmlMembers<TMatrix, 2>;
+template class TMatXmlFileMembers<TIntMatrix, 2>;
+template class TMatXmlMembers<TIntMatrix, 2>;
+template class TMatXmlFileMembers<TMat3D, 3>;
+template class TMatXmlMembers<TMat3D, 3>;
+template class TMatXmlFileMembers<TMat4D, 4>;
 
 }  // namespace nuv

@@ -41,4 +41,46 @@ NUV_API std::string MatXmlTagName(TMatXmlTag Tag);
 // The tag of a text (exact, case-sensitive match); xmlInvalid for any other text.
 NUV_API TMatXmlTag MatXmlTagOf(std::string_view Name);
 
+class TStream;
+class TTextFile;
+
+// The interchange-text members of the matrix classes, the same for all: Derived
+// (TMatrix, TIntMatrix: NDims 2; TMat3D: 3; TMat4D: 4) takes what a reader found and
+// writes its own text. A read that fails gives false and leaves the matrix unchanged.
+template <class Derived, int NDims>
+class NUV_API TMatXmlFileMembers {
+ public:
+  // Reads the first matrix whose dataid equals DataID (any when DataID is empty) from
+  // an open text file, line by line (the line holding the closing tag is consumed); on
+  // success the matrix takes its extents, values and identifier, OnChange is raised,
+  // true. A closed file: false.
+  bool ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID);
+  // Opens FName and reads as ReadFromXMLStream; false when it cannot be read.
+  bool LoadFromXMLFile(const std::string& FName, const std::string& DataID);
+  // Writes the matrix with identifier DataID (the matrix's DataID when the argument is
+  // empty) into an open text file; CreateHeader adds the XML declaration. False when it
+  // is closed or a write failed.
+  bool WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const;
+  // Creates FName with the XML declaration and the matrix; false when that failed.
+  bool SaveAsXMLFile(const std::string& FName, const std::string& DataID) const;
+
+ protected:
+  ~TMatXmlFileMembers() = default;
+};
+
+// The file members and the two stream members (TMatrix, TIntMatrix, TMat3D).
+template <class Derived, int NDims>
+class NUV_API TMatXmlMembers : public TMatXmlFileMembers<Derived, NDims> {
+ public:
+  // Reads as ReadFromOpenXMLFile from the stream's position: on success the stream
+  // stands after the closing tag; on failure it is back at its former position. Null
+  // stream: false.
+  bool ReadFromXMLStream(TStream* InStream, const std::string& DataID);
+  // Writes as WriteToOpenXMLFile at the stream's position. Null stream: nothing.
+  void WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const;
+
+ protected:
+  ~TMatXmlMembers() = default;
+};
+
 }  // namespace nuv

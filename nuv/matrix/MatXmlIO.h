@@ -119,6 +119,25 @@ std::string MatXmlAttribute(std::string_view Attrs, std::string_view Name);
 // below 256 as one byte, others as UTF-8); anything else stays as it is.
 std::string MatXmlUnescape(std::string_view Text);
 
+// ---- the skeleton of every reader of these texts ----
+// Reads up to and including the start tag of the first element named Tag whose dataid
+// attribute equals DataID (any when DataID is empty); elements named Tag of other
+// identifiers are skipped whole. FoundID takes the identifier. False when the input
+// ends (or fails) first.
+bool FindMatXmlElement(TMatXmlPullReader& Pull, std::string_view Tag, const std::string& DataID,
+                       std::string& FoundID);
+// After the start tag of a leaf element named Name: its character data into Text
+// (empty when there is none), then its end tag. False when the input ends, the data
+// were cut or any other item follows.
+bool ReadMatXmlLeafText(TMatXmlPullReader& Pull, const std::string& Name, std::string& Text);
+// Text without the blanks (space, tab, CR, LF, FF, VT) at both ends.
+std::string_view MatXmlTrim(std::string_view Text);
+// Splits Text at blanks into at most MaxTokens tokens (Count of them); false when
+// there are more.
+bool MatXmlSplit(std::string_view Text, std::string_view* Tokens, int MaxTokens, int& Count);
+// A whole token (blanks around it allowed) as a decimal integer ("-" allowed, no "+").
+bool MatXmlParseInt(std::string_view Text, int64_t& Value);
+
 // Reads a whole interchange text through Parse, which pulls the input from Source,
 // takes what it found into its container and returns true, setting UnreadTail to the
 // bytes of the last chunk that lie after the text; false refuses it.

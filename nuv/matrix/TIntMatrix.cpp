@@ -50,9 +50,9 @@ const TSpMatElemInt* FirstAtOrAfter(const TSpMatElemInt* Begin, const TSpMatElem
 
 // ---- life cycle ----
 
-TIntMatrix::TIntMatrix(TComponent* AOwner) : TComponent(AOwner) { Mat = NewStore(1, 1); }
+TIntMatrix::TIntMatrix(TComponent* AOwner) : TMatrixCore(AOwner) { Mat = NewStore(1, 1); }
 
-TIntMatrix::TIntMatrix(TComponent* AOwner, int AllocBy) : TComponent(AOwner) {
+TIntMatrix::TIntMatrix(TComponent* AOwner, int AllocBy) : TMatrixCore(AOwner) {
   FIsSparse = true;
   FAllocBy = std::max(AllocBy, 1);
   SpMat = NewSparseStore(FAllocBy);
@@ -91,14 +91,6 @@ void TIntMatrix::WidenBounds(int Nc, int Nr) {
   FSparseHighCol = std::max(FSparseHighCol, Nc);
   FSparseLowRow = std::min(FSparseLowRow, Nr);
   FSparseHighRow = std::max(FSparseHighRow, Nr);
-}
-
-void TIntMatrix::Changed() {
-  if (FOnChange) FOnChange(this);
-}
-
-void TIntMatrix::SortExchange(uint8_t ExchgWhat, int Index1, int Index2, int RangeLow, int RangeHigh) {
-  if (FOnSortExchange) FOnSortExchange(this, ExchgWhat, Index1, Index2, RangeLow, RangeHigh);
 }
 
 TSpMatElemInt TIntMatrix::SparseElem(int k) const {
@@ -270,10 +262,6 @@ void TIntMatrix::ForEachCell(int C0, int C1, int R0, int R1, TVisit&& Visit) con
 
 // ---- size ----
 
-void TIntMatrix::SetNrOfColumns(int Value) { Resize(std::max(Value, 0), FNRow); }
-
-void TIntMatrix::SetNrOfRows(int Value) { Resize(FNCol, std::max(Value, 0)); }
-
 bool TIntMatrix::Resize(int Nc, int Nr) {
   Nc = std::max(Nc, 0);
   Nr = std::max(Nr, 0);
@@ -303,17 +291,7 @@ bool TIntMatrix::Resize(int Nc, int Nr) {
   return false;
 }
 
-bool TIntMatrix::ResizeAndClear(int Nc, int Nr) {
-  const bool Result = Resize(Nc, Nr);
-  if (Result) Fill(0);
-  return Result;
-}
-
 // ---- ranges ----
-
-void TIntMatrix::MakeValidColRange(int& LowCol, int& HighCol) const { MakeValidIndexRange(FNCol, LowCol, HighCol); }
-
-void TIntMatrix::MakeValidRowRange(int& LowRow, int& HighRow) const { MakeValidIndexRange(FNRow, LowRow, HighRow); }
 
 // ---- filling ----
 
@@ -357,21 +335,11 @@ void TIntMatrix::Clone(const TIntMatrix* MatSource) {
 }
 
 void TIntMatrix::CopyRowToVec(TIntVector* DestVec, int Row, int FirstCol, int LastCol) const {
-  if (DestVec == nullptr) return;
-  MakeValidColRange(FirstCol, LastCol);
-  Row = std::min(std::max(Row, 1), FNRow);
-  const int Count = std::min(LastCol - FirstCol + 1, DestVec->NrOfElem());
-  DestVec->Fill(0);
-  for (int k = 1; k <= Count; ++k) DestVec->SetElem(k, GetVal(FirstCol + k - 1, Row));
+  CopyMatLineToVec(*this, DestVec, true, Row, FirstCol, LastCol);
 }
 
 void TIntMatrix::CopyColToVec(TIntVector* DestVec, int Col, int FirstRow, int LastRow) const {
-  if (DestVec == nullptr) return;
-  MakeValidRowRange(FirstRow, LastRow);
-  Col = std::min(std::max(Col, 1), FNCol);
-  const int Count = std::min(LastRow - FirstRow + 1, DestVec->NrOfElem());
-  DestVec->Fill(0);
-  for (int k = 1; k <= Count; ++k) DestVec->SetElem(k, GetVal(Col, FirstRow + k - 1));
+  CopyMatLineToVec(*this, DestVec, false, Col, FirstRow, LastRow);
 }
 
 void TIntMatrix::CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi,
@@ -400,37 +368,22 @@ void TIntMatrix::CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int Sour
 // ---- rearranging ----
 
 void TIntMatrix::ExchangeColumns(int c1, int c2) {
-  if (FIsSparse || c1 < 1 || c1 > FNCol || c2 < 1 || c2 > FNCol) return;
-  if (c1 != c2) {
-    int* A = Mat.data() + static_cast<size_t>(c1 - 1) * static_cast<size_t>(FNRow);
-    std::swap_ranges(A, A + FNRow, Mat.data() + static_cast<size_t>(c2 - 1) * static_cast<size_t>(FNRow));
-  }
-  Changed();
+  if (!FIsSparse && ExchangeStoreColumns(Mat.data(), FNCol, FNRow, c1, c2)) Changed();
 }
 
 void TIntMatrix::ExchangeRows(int r1, int r2) {
-  if (FIsSparse || r1 < 1 || r1 > FNRow || r2 < 1 || r2 > FNRow) return;
-  if (r1 != r2) {
-    const size_t NR = static_cast<size_t>(FNRow);
-    for (int c = 0; c < FNCol; ++c) std::swap(Mat[c * NR + static_cast<size_t>(r1 - 1)], Mat[c * NR + static_cast<size_t>(r2 - 1)]);
-  }
-  Changed();
+  if (!FIsSparse && ExchangeStoreRows(Mat.data(), FNCol, FNRow, r1, r2)) Changed();
 }
 
 void TIntMatrix::MirrorColumns() {
   if (FIsSparse) return;
-  const size_t NR = static_cast<size_t>(FNRow);
-  for (int i = 1, j = FNCol; i < j; ++i, --j) {
-    int* A = Mat.data() + static_cast<size_t>(i - 1) * NR;
-    std::swap_ranges(A, A + NR, Mat.data() + static_cast<size_t>(j - 1) * NR);
-  }
+  MirrorStoreColumns(Mat.data(), FNCol, FNRow);
   Changed();
 }
 
 void TIntMatrix::MirrorRows() {
   if (FIsSparse) return;
-  const size_t NR = static_cast<size_t>(FNRow);
-  for (int c = 0; c < FNCol; ++c) std::reverse(Mat.data() + static_cast<size_t>(c) * NR, Mat.data() + (static_cast<size_t>(c) + 1) * NR);
+  MirrorStoreRows(Mat.data(), FNCol, FNRow);
   Changed();
 }
 
@@ -906,30 +859,6 @@ bool TIntMatrix::TakeXmlContent(TMatXmlContent& Content) {
   FDataID = std::move(Content.DataID);
   Changed();
   return true;
-}
-
-bool TIntMatrix::ReadFromXMLStream(TStream* InStream, const std::string& DataID) {
-  return ReadMatXmlFromStream(InStream, DataID, 2, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-bool TIntMatrix::ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID) {
-  return ReadMatXmlFromTextFile(InFile, DataID, 2, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-bool TIntMatrix::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
-  return LoadMatXmlFromFile(FName, DataID, 2, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-void TIntMatrix::WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const {
-  WriteMatXmlToStream(OutStream, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
-}
-
-bool TIntMatrix::WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const {
-  return WriteMatXmlToTextFile(OutFile, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
-}
-
-bool TIntMatrix::SaveAsXMLFile(const std::string& FName, const std::string& DataID) const {
-  return SaveMatXmlFile(FName, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, true, DataID); });
 }
 
 // ---- data file and stream record ----

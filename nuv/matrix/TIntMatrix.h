@@ -47,6 +47,8 @@
 #include <string>
 #include <vector>
 
+#include "nuv/base/TChangingComponent.h"
+#include "nuv/matrix/TMatrixCore.h"
 #include "nuv/base/Types.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/platform/Streams.h"
@@ -68,7 +70,7 @@ struct TSpMatElemInt {
 };
 static_assert(sizeof(TSpMatElemInt) == 12, "TSpMatElemInt is three 32-bit integers");
 
-class NUV_API TIntMatrix : public TComponent {
+class NUV_API TIntMatrix : public TMatrixCore<TIntMatrix>, public TMatXmlMembers<TIntMatrix, 2> {
  public:
   // Dense, 1 x 1, the cell 0, DataID empty. Allocation failure: ENUVMatrixError
   // "Component "Name": not enough memory on heap".
@@ -105,20 +107,14 @@ class NUV_API TIntMatrix : public TComponent {
   // dense. Out of memory: "not enough memory on heap", nothing changed.
   void SparseToArray();
 
-  // ---- size ----
-  int NrOfColumns() const { return FNCol; }
-  int NrOfRows() const { return FNRow; }
-  // A negative value counts as 0; Resize(value, NrOfRows) (resp. (NrOfColumns, value)).
-  void SetNrOfColumns(int Value);
-  void SetNrOfRows(int Value);
+  // ---- size: NrOfColumns, NrOfRows, SetNrOfColumns, SetNrOfRows, ResizeAndClear,
+  // DataID (TMatrixCore) ----
   // A request equal to the present size returns false and changes nothing; negative
   // sizes count as 0. Dense: as TMatrix::Resize (overlap kept, new cells 0, OnChange),
   // true. Sparse: the size takes the new values, the high bounds are lowered to them
   // (and each low bound to its high bound) where larger, entries beyond the new size
   // are removed; no OnChange; false. Out of memory: "not enough memory on heap".
   bool Resize(int Nc, int Nr);
-  // Resize, and Fill(0) when that returned true.
-  bool ResizeAndClear(int Nc, int Nr);
 
   // ---- elements ----
   // Dense: as TMatrix (0 outside; a write outside is dropped; a write raises
@@ -129,22 +125,12 @@ class NUV_API TIntMatrix : public TComponent {
   int Elem(int Nc, int Nr) const { return GetVal(Nc, Nr); }
   void SetElem(int Nc, int Nr, int Value) { SetVal(Nc, Nr, Value); }
 
-  const std::string& DataID() const { return FDataID; }
-  void SetDataID(const std::string& Value) { FDataID = Value; }
 
   // ---- events ----
-  const TNotifyEvent& OnChange() const { return FOnChange; }
-  void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
-  const TSortExchgEvent& OnSortExchange() const { return FOnSortExchange; }
-  void SetOnSortExchange(TSortExchgEvent Handler) { FOnSortExchange = std::move(Handler); }
-  // Calls OnChange(this) when assigned.
-  void Changed();
-  // Calls OnSortExchange(this, ExchgWhat, Index1, Index2, RangeLow, RangeHigh) when assigned.
-  void SortExchange(uint8_t ExchgWhat, int Index1, int Index2, int RangeLow, int RangeHigh);
+  // OnChange and OnSortExchange (ExchgWhat 1: two columns, 2: two rows), Changed and
+  // SortExchange: TChangingComponent.
 
-  // ---- ranges: the rule of TMatrix on NrOfColumns and NrOfRows ----
-  void MakeValidColRange(int& LowCol, int& HighCol) const;
-  void MakeValidRowRange(int& LowRow, int& HighRow) const;
+  // ---- ranges: MakeValidColRange, MakeValidRowRange (TMatrixCore) ----
 
   // ---- filling ----
   // Dense: every cell. Sparse: a non-zero value goes into every entry (cells without
@@ -247,13 +233,7 @@ class NUV_API TIntMatrix : public TComponent {
   bool Multiply(const TIntVector* VecB, TIntVector* VecRes);
   bool TransposeAndMultiply(const TIntVector* VecB, TIntVector* VecRes);
 
-  // ---- interchange text (as TMatrix's; see above) ----
-  bool ReadFromXMLStream(TStream* InStream, const std::string& DataID);
-  bool ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID);
-  bool LoadFromXMLFile(const std::string& FName, const std::string& DataID);
-  void WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const;
-  bool WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const;
-  bool SaveAsXMLFile(const std::string& FName, const std::string& DataID) const;
+  // ---- interchange text (as TMatrix's): the members of TMatXmlMembers (MatXml.h) ----
 
   // ---- data file and stream record (as TMatrix's; see above) ----
   bool StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const;
@@ -302,6 +282,8 @@ class NUV_API TIntMatrix : public TComponent {
   void LoadSparseCell(int Nc, int Nr, int Value);
   void SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const;
   bool LoadRecord(TStream* InStream, bool AdjustMatrixSize);
+  friend class TMatXmlFileMembers<TIntMatrix, 2>;
+  friend class TMatXmlMembers<TIntMatrix, 2>;
   bool TakeXmlContent(TMatXmlContent& Content);
   void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
                 const std::string& DataID) const;
@@ -310,9 +292,6 @@ class NUV_API TIntMatrix : public TComponent {
   bool Product(const TIntMatrix* MatB, TIntMatrix* MatRes, bool SizesFit, int ResCols, int ResRows,
                TCompute&& Compute);
 
-  int FNCol = 1;
-  int FNRow = 1;
-  std::string FDataID;
   bool FIsSparse = false;
   int FNumAllocated = 0;
   int FAllocBy = 1;
@@ -323,8 +302,6 @@ class NUV_API TIntMatrix : public TComponent {
   int FSparseHighRow = 1;
   std::vector<TSpMatElemInt> SpMat;
   std::vector<int> Mat;
-  TNotifyEvent FOnChange;
-  TSortExchgEvent FOnSortExchange;
 };
 
 }  // namespace nuv

@@ -83,12 +83,12 @@ void TMat3D::FillDiag(double value) {
 }
 
 void TMat3D::FillRandomUniform(double RangeLow, double RangeHigh) {
-  for (double& V : Mat) V = RangeLow + Random() * (RangeHigh - RangeLow);
+  FillStoreUniform(Mat.data(), Mat.size(), RangeLow, RangeHigh);
   Changed();
 }
 
 void TMat3D::FillRandomGauss(double Mean, double StdDev) {
-  for (double& V : Mat) V = GRandom() * StdDev + Mean;
+  FillStoreGauss(Mat.data(), Mat.size(), Mean, StdDev);
   Changed();
 }
 
@@ -260,30 +260,6 @@ bool TMat3D::TakeXmlContent(TMatXmlContent& Content) {
   FDataID = std::move(Content.DataID);
   Changed();
   return true;
-}
-
-bool TMat3D::ReadFromXMLStream(TStream* InStream, const std::string& DataID) {
-  return ReadMatXmlFromStream(InStream, DataID, 3, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-bool TMat3D::ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID) {
-  return ReadMatXmlFromTextFile(InFile, DataID, 3, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-bool TMat3D::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
-  return LoadMatXmlFromFile(FName, DataID, 3, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-void TMat3D::WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const {
-  WriteMatXmlToStream(OutStream, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
-}
-
-bool TMat3D::WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const {
-  return WriteMatXmlToTextFile(OutFile, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
-}
-
-bool TMat3D::SaveAsXMLFile(const std::string& FName, const std::string& DataID) const {
-  return SaveMatXmlFile(FName, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, true, DataID); });
 }
 
 }  // namespace nuv

@@ -26,7 +26,7 @@ namespace nuv {
 
 struct TMatXmlContent;
 
-class NUV_API TMat3D : public TComponent {
+class NUV_API TMat3D : public TComponent, public TMatXmlMembers<TMat3D, 3> {
  public:
   // 1 x 1 x 1, the cell 0.0, DataID empty. Allocation failure: ENUVMatrixError
   // "Component "Name": not enough memory on heap".
@@ -130,23 +130,7 @@ class NUV_API TMat3D : public TComponent {
   // every cell, columns outermost, then rows, layers innermost.
   std::string CRCofData() const;
 
-  // ---- interchange text (see above) ----
-  // Reads the first array whose dataid equals DataID (any when DataID is empty) from
-  // the stream's position; on success the array takes its extents, values and
-  // identifier, OnChange is raised, the stream stands after the closing tag, true. On
-  // failure false, the array unchanged, the stream back at its former position.
-  bool ReadFromXMLStream(TStream* InStream, const std::string& DataID);
-  // The same from an open text file (the line holding the closing tag is consumed).
-  bool ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID);
-  // Opens FName and reads as ReadFromXMLStream; false when it cannot be read.
-  bool LoadFromXMLFile(const std::string& FName, const std::string& DataID);
-  // Writes the array with identifier DataID (this array's DataID when the argument is
-  // empty); CreateHeader adds the XML declaration. Null stream: nothing.
-  void WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const;
-  // The same into an open text file; false when it is closed or a write failed.
-  bool WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const;
-  // Creates FName with the XML declaration and the array; false when that failed.
-  bool SaveAsXMLFile(const std::string& FName, const std::string& DataID) const;
+  // ---- interchange text (see above): the members of TMatXmlMembers (MatXml.h) ----
 
   // Raw storage in the order described above, for the library's bulk operations;
   // writes through it raise no event.
@@ -170,6 +154,8 @@ class NUV_API TMat3D : public TComponent {
   // A zeroed store for Nc x Nr x Nl cells; ENUVMatrixError when it cannot be had.
   std::vector<double> NewStore(int Nc, int Nr, int Nl) const;
   void CheckLayer(int Layer) const;
+  friend class TMatXmlFileMembers<TMat3D, 3>;
+  friend class TMatXmlMembers<TMat3D, 3>;
   bool TakeXmlContent(TMatXmlContent& Content);
   void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
                 const std::string& DataID) const;

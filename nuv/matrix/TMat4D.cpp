@@ -272,12 +272,12 @@ void TMat4D::FillDiag(double value) {
 }
 
 void TMat4D::FillRandomUniform(double RangeLow, double RangeHigh) {
-  for (double& V : Mat) V = RangeLow + Random() * (RangeHigh - RangeLow);
+  FillStoreUniform(Mat.data(), Mat.size(), RangeLow, RangeHigh);
   Changed();
 }
 
 void TMat4D::FillRandomGauss(double Mean, double StdDev) {
-  for (double& V : Mat) V = GRandom() * StdDev + Mean;
+  FillStoreGauss(Mat.data(), Mat.size(), Mean, StdDev);
   Changed();
 }
 
@@ -539,53 +539,57 @@ void TMat4D::MeanOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int
       [&](int c, int r, double Acc) { DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, Acc / N); });
 }
 
-void TMat4D::MaximumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
-                                     int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
-  if (DestMat == nullptr) return;
-  ReductionBlock(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot);
-  const TBlock4 B{LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot};
-  const TStrides S{static_cast<size_t>(FNumX), static_cast<size_t>(FNumX) * FNumY, SlotCells()};
-  ReducePairs<double>(
-      this, Mat.data(), S, B, [] { return -uc_MaxReal; },
-      [](double& Max, double x) {
-        if (x > Max) Max = x;
-      },
-      [&](int c, int r, double Max) { DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, Max); });
-}
-
-void TMat4D::MinimumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
-                                     int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
-  if (DestMat == nullptr) return;
-  ReductionBlock(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot);
-  const TBlock4 B{LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot};
-  const TStrides S{static_cast<size_t>(FNumX), static_cast<size_t>(FNumX) * FNumY, SlotCells()};
-  ReducePairs<double>(
-      this, Mat.data(), S, B, [] { return uc_MaxReal; },
-      [](double& Min, double x) {
-        if (x < Min) Min = x;
-      },
-      [&](int c, int r, double Min) { DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, Min); });
-}
-
-void TMat4D::StdDevOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
-                                    int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
+template <class TAcc, class TInit, class TStep, class TValue>
+void TMat4D::ReduceLayers(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                          int HighLayer, int LowTimeSlot, int HighTimeSlot, TInit&& Init, TStep&& Step,
+                          TValue&& Value) const {
   if (DestMat == nullptr) return;
   ReductionBlock(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot);
   const TBlock4 B{LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot};
   const TStrides S{static_cast<size_t>(FNumX), static_cast<size_t>(FNumX) * FNumY, SlotCells()};
   const double N = static_cast<double>(B.NL()) * B.NT();
+  ReducePairs<TAcc>(this, Mat.data(), S, B, Init, Step, [&](int c, int r, const TAcc& A) {
+    DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, Value(A, N));
+  });
+}
+
+template <bool Largest>
+void TMat4D::ExtremeOfLayers(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                             int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
+  ReduceLayers<double>(
+      DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot,
+      [] { return Largest ? -uc_MaxReal : uc_MaxReal; },
+      [](double& E, double x) {
+        if (Largest ? x > E : x < E) E = x;
+      },
+      [](double E, double) { return E; });
+}
+
+void TMat4D::MaximumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                     int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
+  ExtremeOfLayers<true>(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot);
+}
+
+void TMat4D::MinimumOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                     int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
+  ExtremeOfLayers<false>(DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot);
+}
+
+void TMat4D::StdDevOfLayersToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                                    int HighLayer, int LowTimeSlot, int HighTimeSlot) const {
   struct TSums {
     double S1, S2;
   };
-  ReducePairs<TSums>(
-      this, Mat.data(), S, B, [] { return TSums{0.0, 0.0}; },
+  ReduceLayers<TSums>(
+      DestMat, LowCol, HighCol, LowRow, HighRow, LowLayer, HighLayer, LowTimeSlot, HighTimeSlot,
+      [] { return TSums{0.0, 0.0}; },
       [](TSums& A, double x) {
         A.S1 += x;
         A.S2 += x * x;
       },
-      [&](int c, int r, const TSums& A) {
+      [](const TSums& A, double N) {
         const double m = A.S1 / N;
-        DestMat->SetElem(c - LowCol + 1, r - LowRow + 1, std::sqrt(std::max(0.0, A.S2 / N - m * m)));
+        return std::sqrt(std::max(0.0, A.S2 / N - m * m));
       });
 }
 
@@ -863,22 +867,6 @@ bool TMat4D::TakeXmlContent(TMatXmlContent& Content) {
   FDataID = std::move(Content.DataID);
   Changed();
   return true;
-}
-
-bool TMat4D::ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID) {
-  return ReadMatXmlFromTextFile(InFile, DataID, 4, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-bool TMat4D::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
-  return LoadMatXmlFromFile(FName, DataID, 4, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-bool TMat4D::WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const {
-  return WriteMatXmlToTextFile(OutFile, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
-}
-
-bool TMat4D::SaveAsXMLFile(const std::string& FName, const std::string& DataID) const {
-  return SaveMatXmlFile(FName, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, true, DataID); });
 }
 
 }  // namespace nuv

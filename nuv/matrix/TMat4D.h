@@ -46,7 +46,7 @@ namespace nuv {
 struct TMatXmlContent;
 class TFileStream;
 
-class NUV_API TMat4D : public TComponent {
+class NUV_API TMat4D : public TComponent, public TMatXmlFileMembers<TMat4D, 4> {
  public:
   // 1 x 1 x 1 x 1, the cell 0.0, DataID empty. Allocation failure: ENUVMatrixError
   // "Component "Name": not enough memory on heap".
@@ -276,11 +276,7 @@ class NUV_API TMat4D : public TComponent {
   // shorter than its header claims raises EStreamError before anything is written.
   void AppendToBinaryFile(const std::string& FName, int TSlotStart, int TSlotEnd);
 
-  // ---- interchange text (see above; failures give false, the array unchanged) ----
-  bool ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID);
-  bool LoadFromXMLFile(const std::string& FName, const std::string& DataID);
-  bool WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const;
-  bool SaveAsXMLFile(const std::string& FName, const std::string& DataID) const;
+  // ---- interchange text (see above): the members of TMatXmlFileMembers (MatXml.h) ----
 
   // Raw storage in the canonical order; writes through it raise no event.
   const double* Data() const { return Mat.data(); }
@@ -322,6 +318,17 @@ class NUV_API TMat4D : public TComponent {
   // Validates the block of a reduction and resizes DestMat to its columns x rows.
   void ReductionBlock(TMatrix* DestMat, int& LowCol, int& HighCol, int& LowRow, int& HighRow, int& LowLayer,
                       int& HighLayer, int& LowTimeSlot, int& HighTimeSlot) const;
+  // A reduction over the layers and time slots of the block into DestMat (after the
+  // null check and ReductionBlock): per (column, row) the accumulator starts at Init(),
+  // takes every value through Step and stores Value(accumulator, layers * slots).
+  template <class TAcc, class TInit, class TStep, class TValue>
+  void ReduceLayers(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer, int HighLayer,
+                    int LowTimeSlot, int HighTimeSlot, TInit&& Init, TStep&& Step, TValue&& Value) const;
+  // MaximumOfLayersToMatrix (Largest) and MinimumOfLayersToMatrix.
+  template <bool Largest>
+  void ExtremeOfLayers(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer,
+                       int HighLayer, int LowTimeSlot, int HighTimeSlot) const;
+  friend class TMatXmlFileMembers<TMat4D, 4>;
   bool TakeXmlContent(TMatXmlContent& Content);
   void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
                 const std::string& DataID) const;

@@ -20,7 +20,7 @@ size_t StoreCells(int Nc, int Nr) {
 
 }  // namespace
 
-TMatrix::TMatrix(TComponent* AOwner) : TComponent(AOwner) { Mat = NewStore(1, 1); }
+TMatrix::TMatrix(TComponent* AOwner) : TMatrixCore(AOwner) { Mat = NewStore(1, 1); }
 
 TMatrix::~TMatrix() = default;
 
@@ -82,10 +82,6 @@ void TMatrix::Clone(const TMatrix* MatSource) {
 
 // ---- size ----
 
-void TMatrix::SetNrOfColumns(int Value) { Resize(std::max(Value, 0), FNRow); }
-
-void TMatrix::SetNrOfRows(int Value) { Resize(FNCol, std::max(Value, 0)); }
-
 bool TMatrix::Resize(int Nc, int Nr) {
   Nc = std::max(Nc, 0);
   Nr = std::max(Nr, 0);
@@ -132,12 +128,6 @@ bool TMatrix::Resize(int Nc, int Nr) {
   return true;
 }
 
-bool TMatrix::ResizeAndClear(int Nc, int Nr) {
-  const bool Result = Resize(Nc, Nr);
-  if (Result) Fill(0.0);
-  return Result;
-}
-
 // ---- elements ----
 
 void TMatrix::SetVal(int Nc, int Nr, double Value) {
@@ -150,19 +140,7 @@ void TMatrix::SetFPrecis(int ix, int Value) { FPrecis[ix <= 1 ? 0 : 1] = std::cl
 
 // ---- events ----
 
-void TMatrix::Changed() {
-  if (FOnChange) FOnChange(this);
-}
-
-void TMatrix::SortExchange(uint8_t ExchgWhat, int Index1, int Index2, int RangeLow, int RangeHigh) {
-  if (FOnSortExchange) FOnSortExchange(this, ExchgWhat, Index1, Index2, RangeLow, RangeHigh);
-}
-
 // ---- ranges ----
-
-void TMatrix::MakeValidColRange(int& LowCol, int& HighCol) const { MakeValidIndexRange(FNCol, LowCol, HighCol); }
-
-void TMatrix::MakeValidRowRange(int& LowRow, int& HighRow) const { MakeValidIndexRange(FNRow, LowRow, HighRow); }
 
 // ---- filling ----
 
@@ -178,35 +156,23 @@ void TMatrix::FillDiag(double value) {
 }
 
 void TMatrix::FillRandomUniform(double RangeLow, double RangeHigh) {
-  const size_t N = NElem();
-  for (size_t k = 0; k < N; ++k) Mat[k] = RangeLow + Random() * (RangeHigh - RangeLow);
+  FillStoreUniform(Mat.data(), NElem(), RangeLow, RangeHigh);
   Changed();
 }
 
 void TMatrix::FillRandomGauss(double Mean, double StdDev) {
-  const size_t N = NElem();
-  for (size_t k = 0; k < N; ++k) Mat[k] = GRandom() * StdDev + Mean;
+  FillStoreGauss(Mat.data(), NElem(), Mean, StdDev);
   Changed();
 }
 
 // ---- copying out ----
 
 void TMatrix::CopyRowToVec(TVector* DestVec, int Row, int FirstCol, int LastCol) const {
-  if (DestVec == nullptr) return;
-  MakeValidColRange(FirstCol, LastCol);
-  Row = std::min(std::max(Row, 1), FNRow);
-  const int Count = std::min(LastCol - FirstCol + 1, DestVec->NrOfElem());
-  DestVec->Fill(0.0);
-  for (int k = 1; k <= Count; ++k) DestVec->SetElem(k, GetVal(FirstCol + k - 1, Row));
+  CopyMatLineToVec(*this, DestVec, true, Row, FirstCol, LastCol);
 }
 
 void TMatrix::CopyColToVec(TVector* DestVec, int Col, int FirstRow, int LastRow) const {
-  if (DestVec == nullptr) return;
-  MakeValidRowRange(FirstRow, LastRow);
-  Col = std::min(std::max(Col, 1), FNCol);
-  const int Count = std::min(LastRow - FirstRow + 1, DestVec->NrOfElem());
-  DestVec->Fill(0.0);
-  for (int k = 1; k <= Count; ++k) DestVec->SetElem(k, GetVal(Col, FirstRow + k - 1));
+  CopyMatLineToVec(*this, DestVec, false, Col, FirstRow, LastRow);
 }
 
 // ---- copying in (CopyFrom: TMatrix_copy.cpp) ----
@@ -233,41 +199,20 @@ void TMatrix::CopyFromVec(const TVector* VecSource, int Source1stElem, int Sourc
 // ---- rearranging ----
 
 void TMatrix::ExchangeColumns(int c1, int c2) {
-  if (c1 < 1 || c1 > FNCol || c2 < 1 || c2 > FNCol) return;
-  if (c1 != c2) {
-    double* A = Mat.data() + static_cast<size_t>(c1 - 1) * static_cast<size_t>(FNRow);
-    double* B = Mat.data() + static_cast<size_t>(c2 - 1) * static_cast<size_t>(FNRow);
-    std::swap_ranges(A, A + FNRow, B);
-  }
-  Changed();
+  if (ExchangeStoreColumns(Mat.data(), FNCol, FNRow, c1, c2)) Changed();
 }
 
 void TMatrix::ExchangeRows(int r1, int r2) {
-  if (r1 < 1 || r1 > FNRow || r2 < 1 || r2 > FNRow) return;
-  if (r1 != r2) {
-    const size_t NR = static_cast<size_t>(FNRow);
-    double* A = Mat.data() + (r1 - 1);
-    double* B = Mat.data() + (r2 - 1);
-    for (int c = 0; c < FNCol; ++c, A += NR, B += NR) std::swap(*A, *B);
-  }
-  Changed();
+  if (ExchangeStoreRows(Mat.data(), FNCol, FNRow, r1, r2)) Changed();
 }
 
 void TMatrix::MirrorColumns() {
-  const size_t NR = static_cast<size_t>(FNRow);
-  for (int i = 1, j = FNCol; i < j; ++i, --j) {
-    double* A = Mat.data() + static_cast<size_t>(i - 1) * NR;
-    std::swap_ranges(A, A + NR, Mat.data() + static_cast<size_t>(j - 1) * NR);
-  }
+  MirrorStoreColumns(Mat.data(), FNCol, FNRow);
   Changed();
 }
 
 void TMatrix::MirrorRows() {
-  const size_t NR = static_cast<size_t>(FNRow);
-  for (int c = 0; c < FNCol; ++c) {
-    double* A = Mat.data() + static_cast<size_t>(c) * NR;
-    std::reverse(A, A + NR);
-  }
+  MirrorStoreRows(Mat.data(), FNCol, FNRow);
   Changed();
 }
 

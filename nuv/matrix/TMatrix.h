@@ -53,6 +53,8 @@
 #include <string>
 #include <vector>
 
+#include "nuv/base/TChangingComponent.h"
+#include "nuv/matrix/TMatrixCore.h"
 #include "nuv/base/Types.h"
 #include "nuv/matrix/MatXml.h"
 #include "nuv/platform/Streams.h"
@@ -93,7 +95,7 @@ NUV_API extern const std::array<std::string, 6> DistModeId;
 // Reductions of TMatrix::EdgeVector.
 enum class TEdgeOp : uint8_t { eopMin, eopMax, eopSum, eopMean };
 
-class NUV_API TMatrix : public TComponent {
+class NUV_API TMatrix : public TMatrixCore<TMatrix>, public TMatXmlMembers<TMatrix, 2> {
  public:
   // 1 column, 1 row, the cell 0.0, DataID empty, Precision (15, -1). Allocation
   // failure: ENUVMatrixError "Component "Name": not enough memory on heap".
@@ -109,20 +111,14 @@ class NUV_API TMatrix : public TComponent {
   // OnChange each), then OnChange once more. Values only. Null source: nothing.
   void Clone(const TMatrix* MatSource);
 
-  // ---- size ----
-  int NrOfColumns() const { return FNCol; }
-  int NrOfRows() const { return FNRow; }
-  // A negative value counts as 0; Resize(value, NrOfRows) (resp. (NrOfColumns, value)).
-  void SetNrOfColumns(int Value);
-  void SetNrOfRows(int Value);
+  // ---- size: NrOfColumns, NrOfRows, SetNrOfColumns, SetNrOfRows, ResizeAndClear,
+  // DataID (TMatrixCore) ----
   // Nc columns, Nr rows (negative counts as 0). The present size returns true at once,
   // without an event. Otherwise the values in the overlap of the old and new extents
   // stay at their (column, row), new cells are 0.0, OnChange is raised; true. A failed
   // allocation raises ENUVMatrixError "Component "Name": not enough memory on heap"
   // and leaves the matrix as it was.
   bool Resize(int Nc, int Nr);
-  // Resize, then Fill(0.0) when Resize returned true.
-  bool ResizeAndClear(int Nc, int Nr);
 
   // ---- elements (reads outside 1..NrOfColumns / 1..NrOfRows give 0.0, writes there
   // are dropped without an event; a write inside raises OnChange) ----
@@ -134,29 +130,14 @@ class NUV_API TMatrix : public TComponent {
   int Precision(int ix) const { return GetFPrecis(ix); }
   void SetPrecision(int ix, int Value) { SetFPrecis(ix, Value); }
 
-  const std::string& DataID() const { return FDataID; }
-  void SetDataID(const std::string& Value) { FDataID = Value; }
 
   // ---- events ----
-  const TNotifyEvent& OnChange() const { return FOnChange; }
-  void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
-  const TSortExchgEvent& OnSortExchange() const { return FOnSortExchange; }
-  void SetOnSortExchange(TSortExchgEvent Handler) { FOnSortExchange = std::move(Handler); }
+  // OnChange and OnSortExchange (ExchgWhat 1: two columns, 2: two rows), Changed and
+  // SortExchange: TChangingComponent.
   const TOnCalcDistanceEvent& OnCalcDistance() const { return FOnCalcDist; }
   void SetOnCalcDistance(TOnCalcDistanceEvent Handler) { FOnCalcDist = std::move(Handler); }
-  // Calls OnChange(this) when a handler is assigned.
-  void Changed();
-  // Calls OnSortExchange(this, ExchgWhat, Index1, Index2, RangeLow, RangeHigh) when
-  // assigned (1: two columns were exchanged, 2: two rows).
-  void SortExchange(uint8_t ExchgWhat, int Index1, int Index2, int RangeLow, int RangeHigh);
 
-  // ---- ranges (1-based, inclusive) ----
-  // (0, 0) gives the whole extent; otherwise, in this order: low <= 0 becomes 1, low
-  // above the extent the extent, high <= 0 becomes 1, high above the extent the
-  // extent, and a reversed pair is exchanged. With an extent of 0 the result is
-  // always the empty range (1, 0), so that a loop from low to high does nothing.
-  void MakeValidColRange(int& LowCol, int& HighCol) const;
-  void MakeValidRowRange(int& LowRow, int& HighRow) const;
+  // ---- ranges: MakeValidColRange, MakeValidRowRange (TMatrixCore) ----
 
   // ---- filling (OnChange once at the end) ----
   void Fill(double value);
@@ -217,26 +198,7 @@ class NUV_API TMatrix : public TComponent {
   // rows: 64 zeros.
   std::string CRCofData() const;
 
-  // ---- interchange text (MatXml.h) ----
-  // Reads the first matrix whose dataid equals DataID (any when DataID is empty) from
-  // the stream's position; on success the matrix takes its size, values and
-  // identifier, OnChange is raised, the stream stands after the closing tag, true.
-  // On failure false, the matrix unchanged, the stream back at its former position.
-  // Null stream: false.
-  bool ReadFromXMLStream(TStream* InStream, const std::string& DataID);
-  // The same from an open text file (read line by line; the line holding the closing
-  // tag is consumed).
-  bool ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID);
-  // Opens FName and reads as ReadFromXMLStream; false when it cannot be read.
-  bool LoadFromXMLFile(const std::string& FName, const std::string& DataID);
-  // Writes the matrix with identifier DataID (this matrix's DataID when the argument
-  // is empty) at the stream's position; CreateHeader adds the XML declaration.
-  // Null stream: nothing.
-  void WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const;
-  // The same into an open text file; false when a write failed.
-  bool WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const;
-  // Creates FName with the XML declaration and the matrix; false when it failed.
-  bool SaveAsXMLFile(const std::string& FName, const std::string& DataID) const;
+  // ---- interchange text: the members of TMatXmlMembers (MatXml.h) ----
 
   // ---- text data file ----
   // Writes the block LoC..HiC x LoR..HiR (through MakeValidColRange/MakeValidRowRange)
@@ -518,16 +480,13 @@ class NUV_API TMatrix : public TComponent {
                         const std::vector<double>& Block, const std::string& NewDataID);
   void SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const;
   bool LoadRecord(TStream* InStream, bool AdjustMatrixSize);
+  friend class TMatXmlFileMembers<TMatrix, 2>;
+  friend class TMatXmlMembers<TMatrix, 2>;
   bool TakeXmlContent(TMatXmlContent& Content);
   void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
                 const std::string& DataID) const;
 
-  int FNCol = 1;
-  int FNRow = 1;
-  std::string FDataID;
   int FPrecis[2] = {15, -1};
-  TNotifyEvent FOnChange;
-  TSortExchgEvent FOnSortExchange;
   TOnCalcDistanceEvent FOnCalcDist;
   std::vector<double> Mat;
 };

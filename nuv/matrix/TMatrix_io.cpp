@@ -121,30 +121,6 @@ bool TMatrix::TakeXmlContent(TMatXmlContent& Content) {
   return true;
 }
 
-bool TMatrix::ReadFromXMLStream(TStream* InStream, const std::string& DataID) {
-  return ReadMatXmlFromStream(InStream, DataID, 2, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-bool TMatrix::ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID) {
-  return ReadMatXmlFromTextFile(InFile, DataID, 2, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-bool TMatrix::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
-  return LoadMatXmlFromFile(FName, DataID, 2, [this](TMatXmlContent& C) { return TakeXmlContent(C); });
-}
-
-void TMatrix::WriteToXMLStream(TStream* OutStream, bool CreateHeader, const std::string& DataID) const {
-  WriteMatXmlToStream(OutStream, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
-}
-
-bool TMatrix::WriteToOpenXMLFile(TTextFile& OutFile, bool CreateHeader, const std::string& DataID) const {
-  return WriteMatXmlToTextFile(OutFile, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, CreateHeader, DataID); });
-}
-
-bool TMatrix::SaveAsXMLFile(const std::string& FName, const std::string& DataID) const {
-  return SaveMatXmlFile(FName, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, true, DataID); });
-}
-
 // ---- text data file ----
 
 bool TMatrix::StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const {

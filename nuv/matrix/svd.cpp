@@ -46,6 +46,16 @@ inline void Dot4(const double* x, const double* c0, const double* c1, const doub
   s[3] = s3;
 }
 
+// The plane rotation of two columns of m elements: (a, b) <- (a c + b s, b c - a s).
+inline void RotateColumns(double* a, double* b, std::ptrdiff_t m, double c, double s) {
+  for (std::ptrdiff_t j = 0; j < m; ++j) {
+    const double yy = a[j];
+    const double zz = b[j];
+    a[j] = yy * c + zz * s;
+    b[j] = zz * c - yy * s;
+  }
+}
+
 inline double Dot1(const double* x, const double* y, std::ptrdiff_t Len) {
   double s = 0.0;
   for (std::ptrdiff_t k = 0; k < Len; ++k) s += x[k] * y[k];
@@ -228,16 +238,7 @@ bool SvdCore(std::ptrdiff_t m, std::ptrdiff_t n, double* a, double* w, double* v
           h = 1.0 / h;
           c = g * h;
           s = -f * h;
-          if (WantUV) {
-            double* cn = Col(nm);
-            double* cI = Col(i);
-            for (std::ptrdiff_t j = 0; j < m; ++j) {
-              const double yy = cn[j];
-              const double zz = cI[j];
-              cn[j] = yy * c + zz * s;
-              cI[j] = zz * c - yy * s;
-            }
-          }
+          if (WantUV) RotateColumns(Col(nm), Col(i), m, c, s);
         }
       }
       z = W[k];
@@ -294,16 +295,7 @@ bool SvdCore(std::ptrdiff_t m, std::ptrdiff_t n, double* a, double* w, double* v
         }
         f = c * g + s * y;
         x = c * y - s * g;
-        if (WantUV) {
-          double* cj = Col(j);
-          double* ci = Col(i);
-          for (std::ptrdiff_t jj = 0; jj < m; ++jj) {
-            const double yy = cj[jj];
-            const double zz = ci[jj];
-            cj[jj] = yy * c + zz * s;
-            ci[jj] = zz * c - yy * s;
-          }
-        }
+        if (WantUV) RotateColumns(Col(j), Col(i), m, c, s);
       }
       rv1[l] = 0.0;
       rv1[k] = f;

@@ -13,6 +13,24 @@
 
 namespace nuv {
 
+namespace {
+
+// The ten bytes of an extended number, little-endian: the 64-bit significand, then
+// the sign and the 15-bit exponent.
+void PackExtended(uint64_t Mantissa, uint16_t SignExp, uint8_t Bytes[10]) {
+  for (int i = 0; i < 8; ++i) Bytes[i] = static_cast<uint8_t>(Mantissa >> (8 * i));
+  Bytes[8] = static_cast<uint8_t>(SignExp);
+  Bytes[9] = static_cast<uint8_t>(SignExp >> 8);
+}
+
+uint64_t SignificandOf(const uint8_t Bytes[10]) {
+  uint64_t Mantissa = 0;
+  for (int i = 0; i < 8; ++i) Mantissa |= static_cast<uint64_t>(Bytes[i]) << (8 * i);
+  return Mantissa;
+}
+
+}  // namespace
+
 void EncodeExtended(Extended Value, uint8_t Bytes[10]) {
   uint16_t SignExp = std::signbit(Value) ? 0x8000 : 0;
   uint64_t Mantissa = 0;
@@ -35,14 +53,11 @@ void EncodeExtended(Extended Value, uint8_t Bytes[10]) {
     }
     SignExp |= static_cast<uint16_t>(Biased);
   }
-  for (int i = 0; i < 8; ++i) Bytes[i] = static_cast<uint8_t>(Mantissa >> (8 * i));
-  Bytes[8] = static_cast<uint8_t>(SignExp);
-  Bytes[9] = static_cast<uint8_t>(SignExp >> 8);
+  PackExtended(Mantissa, SignExp, Bytes);
 }
 
 Extended DecodeExtended(const uint8_t Bytes[10]) {
-  uint64_t Mantissa = 0;
-  for (int i = 0; i < 8; ++i) Mantissa |= static_cast<uint64_t>(Bytes[i]) << (8 * i);
+  const uint64_t Mantissa = SignificandOf(Bytes);
   const uint16_t SignExp = static_cast<uint16_t>(Bytes[8] | (Bytes[9] << 8));
   const bool Negative = (SignExp & 0x8000) != 0;
   const int Biased = SignExp & 0x7FFF;
@@ -78,14 +93,11 @@ void EncodeExtendedFromDouble(double Value, uint8_t Bytes[10]) {
   }
   SignExp |= static_cast<uint16_t>(Exp - 1023 + 16383);
   Mantissa = 0x8000000000000000ULL | (Fraction << 11);
-  for (int i = 0; i < 8; ++i) Bytes[i] = static_cast<uint8_t>(Mantissa >> (8 * i));
-  Bytes[8] = static_cast<uint8_t>(SignExp);
-  Bytes[9] = static_cast<uint8_t>(SignExp >> 8);
+  PackExtended(Mantissa, SignExp, Bytes);
 }
 
 double DecodeExtendedToDouble(const uint8_t Bytes[10]) {
-  uint64_t Mantissa = 0;
-  for (int i = 0; i < 8; ++i) Mantissa |= static_cast<uint64_t>(Bytes[i]) << (8 * i);
+  const uint64_t Mantissa = SignificandOf(Bytes);
   const unsigned SignExp = static_cast<unsigned>(Bytes[8]) | (static_cast<unsigned>(Bytes[9]) << 8);
   const int Biased = static_cast<int>(SignExp & 0x7FFF);
   // Exact case: a normalised significand of at most 53 bits in the double's normal range.

@@ -124,23 +124,21 @@ double TSLine::Distance(double x, double y) const {
   return std::fabs(FParA * x + FParB * y + FParC) / Norm;
 }
 
-double TSLine::CalcX(double y) const {
-  double Divisor = FParA;
+// The coordinate with coefficient Coef on the line, the other one (with OtherCoef)
+// given: (-Other * OtherCoef - c) / Coef; a zero Coef raises Message unless SubstInf
+// puts kSubstZero in its place.
+double TSLine::SolveFor(double Coef, double Other, double OtherCoef, const char* Message) const {
+  double Divisor = Coef;
   if (Divisor == 0) {
-    if (!FSubstInf) throw ENUVSLineError("cannot calculate x");
+    if (!FSubstInf) throw ENUVSLineError(Message);
     Divisor = kSubstZero;
   }
-  return (-y * FParB - FParC) / Divisor;
+  return (-Other * OtherCoef - FParC) / Divisor;
 }
 
-double TSLine::CalcY(double x) const {
-  double Divisor = FParB;
-  if (Divisor == 0) {
-    if (!FSubstInf) throw ENUVSLineError("cannot calculate y");
-    Divisor = kSubstZero;
-  }
-  return (-x * FParA - FParC) / Divisor;
-}
+double TSLine::CalcX(double y) const { return SolveFor(FParA, y, FParB, "cannot calculate x"); }
+
+double TSLine::CalcY(double x) const { return SolveFor(FParB, x, FParA, "cannot calculate y"); }
 
 void TSLine::CalcKDForm(double& k, double& d) const {
   if (FParB == 0) throw ENUVSLineError("cannot convert to k-d-form if ParB is zero");

@@ -112,6 +112,8 @@ class NUV_API TSLine : public TComponent {
                double& x2, double& y2);
 
  private:
+  double SolveFor(double Coef, double Other, double OtherCoef, const char* Message) const;
+
   double FParA = 0.0;
   double FParB = 1.0;
   double FParC = 0.0;

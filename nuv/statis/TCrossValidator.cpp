@@ -55,23 +55,20 @@ double TCrossValidator::GetRMSEP(int ix) const {
   return std::sqrt(Press / FNrPredicted);
 }
 
-double TCrossValidator::GetTPRate(int ix) const {
+// Hits / (Hits + Misses) of response ix from the two count vectors; -1 for an index
+// outside 1..NrResponses or a negative count, IfNone when both counts are 0.
+double TCrossValidator::CountRate(int ix, const TVector* Hits, const TVector* Misses, double IfNone) const {
   if (ix < 1 || ix > FNrResponses) return -1;
-  const double TP = FTPCnt->Elem(ix);
-  const double FN = FFNCnt->Elem(ix);
-  if (TP < 0 || FN < 0) return -1;
-  if (TP + FN == 0) return 0;
-  return TP / (TP + FN);
+  const double H = Hits->Elem(ix);
+  const double M = Misses->Elem(ix);
+  if (H < 0 || M < 0) return -1;
+  if (H + M == 0) return IfNone;
+  return H / (H + M);
 }
 
-double TCrossValidator::GetFPRate(int ix) const {
-  if (ix < 1 || ix > FNrResponses) return -1;
-  const double FP = FFPCnt->Elem(ix);
-  const double TN = FTNCnt->Elem(ix);
-  if (FP < 0 || TN < 0) return -1;
-  if (FP + TN == 0) return 1;
-  return FP / (FP + TN);
-}
+double TCrossValidator::GetTPRate(int ix) const { return CountRate(ix, FTPCnt.get(), FFNCnt.get(), 0); }
+
+double TCrossValidator::GetFPRate(int ix) const { return CountRate(ix, FFPCnt.get(), FTNCnt.get(), 1); }
 
 bool TCrossValidator::Execute() {
   if (FIsRunning) return false;

@@ -118,6 +118,7 @@ class NUV_API TCrossValidator : public TComponent {
   bool Execute();
 
  private:
+  double CountRate(int ix, const TVector* Hits, const TVector* Misses, double IfNone) const;
   void FillResults(double Value);
 
   int FTestSize = 2;
