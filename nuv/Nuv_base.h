@@ -10,5 +10,6 @@
 #include "nuv/base/Hooks.h"
 #include "nuv/base/StreamHelpers.h"
 #include "nuv/base/Strings.h"
+#include "nuv/base/TChangingComponent.h"
 #include "nuv/base/TBitFld.h"
 #include "nuv/base/Types.h"

@@ -8,4 +8,5 @@
 #include "nuv/matrix/TMat3D.h"
 #include "nuv/matrix/TMat4D.h"
 #include "nuv/matrix/TMatrix.h"
+#include "nuv/matrix/TMatrixCore.h"
 #include "nuv/matrix/svd.h"

@@ -5,3 +5,4 @@
 #include "nuv/Nuv_math1.h"
 #include "nuv/vector/TIntVector.h"
 #include "nuv/vector/TVector.h"
+#include "nuv/vector/TVectorOf.h"

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "nuv/base/Strings.h"
+#include "nuv/matrix/MatCommon.h"
 #include "nuv/platform/Runtime.h"
 
 namespace nuv {
@@ -38,22 +39,6 @@ std::string NameKey(const std::string& Text) {
 
 std::string Cut(const std::string& Text, int MaxLen) {
   return Text.size() > static_cast<size_t>(MaxLen) ? Text.substr(0, static_cast<size_t>(MaxLen)) : Text;
-}
-
-void MakeValidRange(int Count, int& Low, int& High) {
-  if (Count <= 0) {
-    Low = 1;
-    High = 0;
-    return;
-  }
-  if (Low == 0 && High == 0) {
-    Low = 1;
-    High = Count;
-    return;
-  }
-  Low = std::clamp(Low, 1, Count);
-  High = std::clamp(High, 1, Count);
-  if (High < Low) std::swap(Low, High);
 }
 
 }  // namespace
@@ -451,9 +436,9 @@ int TDataTable::FindRowIndex(const std::string& RowID) const {
 
 // ---- ranges ----
 
-void TDataTable::MakeValidColRange(int& Low, int& High) const { MakeValidRange(FNrOfCols, Low, High); }
+void TDataTable::MakeValidColRange(int& Low, int& High) const { MakeValidIndexRange(FNrOfCols, Low, High); }
 
-void TDataTable::MakeValidRowRange(int& Low, int& High) const { MakeValidRange(FNrOfRows, Low, High); }
+void TDataTable::MakeValidRowRange(int& Low, int& High) const { MakeValidIndexRange(FNrOfRows, Low, High); }
 
 // ---- external matrix ----
 

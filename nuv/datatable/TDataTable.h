@@ -877,6 +877,7 @@ class NUV_API TDataTable : public TComponent {
   bool SortByNames(bool ByCols, bool Ascending, bool IgnoreCase, int LowCol, int LowRow, int HighCol, int HighRow);
   // ExchangeColumns / ExchangeRows (ByCols false), MirrorColumns / MirrorRows,
   // SortCols / SortRows.
+  std::vector<int> KeyPermutation(bool ByCols, int KeyIx, bool Ascending, int Lo, int Hi) const;
   void SortByValues(bool ByCols, int KeyIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
                     bool IncludeHeaders);
   void ExchangeLines(bool ByCols, int i1, int i2);

@@ -176,15 +176,10 @@ char TCSVDelimiterTable::operator[](int Index) const {
 
 const TCSVDelimiterTable CSVDelimiters;
 
-std::string DTXmlTagName(TDTxmlTags Tag) {
-  const auto Ix = static_cast<size_t>(Tag);
-  return Ix < std::size(kTagNames) ? kTagNames[Ix] : kTagNames[std::size(kTagNames) - 1];
-}
+std::string DTXmlTagName(TDTxmlTags Tag) { return MatXmlVocabularyName(kTagNames, static_cast<size_t>(Tag)); }
 
 TDTxmlTags DTXmlTagOf(std::string_view Name) {
-  for (size_t i = 0; i + 1 < std::size(kTagNames); ++i)
-    if (Name == kTagNames[i]) return static_cast<TDTxmlTags>(i);
-  return TDTxmlTags::xmlInvalid;
+  return static_cast<TDTxmlTags>(MatXmlVocabularyIndex(kTagNames, Name));
 }
 
 void TDataTable::ReportPercent(int Percent) const {

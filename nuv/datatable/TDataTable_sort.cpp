@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nuv/datatable/TDataTable.h"
+#include "nuv/matrix/MatCommon.h"
 
 namespace nuv {
 
@@ -77,6 +78,17 @@ void TDataTable::SortByValues(bool ByCols, int KeyIx, bool Ascending, int LowCol
   }
 }
 
+// The arrangement the matrix's comb sort gives the rows Lo..Hi by the values of column
+// KeyIx (the columns by those of row KeyIx with ByCols): Perm[k] is the line that ends
+// at Lo + k.
+std::vector<int> TDataTable::KeyPermutation(bool ByCols, int KeyIx, bool Ascending, int Lo, int Hi) const {
+  const double* Values = NumericData.FMat->Data();
+  std::vector<double> Keys(static_cast<size_t>(Hi - Lo + 1));
+  for (int k = Lo; k <= Hi; ++k)
+    Keys[static_cast<size_t>(k - Lo)] = Values[ByCols ? CellIx(k, KeyIx) : CellIx(KeyIx, k)];
+  return CombSortPermutation(Lo, Hi, Ascending, Keys);
+}
+
 // What TMatrix::SortRows with ExchangeDuringSort attached leaves behind, without an
 // exchange of whole rows per step: the key column alone is sorted by the matrix's own
 // comb sort (so every comparison and exchange is the same), its exchanges give the
@@ -88,19 +100,8 @@ void TDataTable::SortRowsAtOnce(int SortColIx, bool Ascending, int LowCol, int L
   MakeValidColRange(LowCol, HighCol);
   MakeValidRowRange(LowRow, HighRow);
   if (HighRow - LowRow <= 0) return;
-  const size_t NR = static_cast<size_t>(FNrOfRows);
   double* Values = NumericData.FMat->Data();
-  std::vector<int> Perm(static_cast<size_t>(HighRow - LowRow + 1));
-  for (size_t k = 0; k < Perm.size(); ++k) Perm[k] = LowRow + static_cast<int>(k);
-  {
-    TMatrix Keys;
-    Keys.Resize(1, FNrOfRows);
-    std::copy_n(Values + CellIx(SortColIx, 1), NR, Keys.Data());
-    Keys.SetOnSortExchange([&Perm, LowRow](TObject*, uint8_t, int i, int j, int, int) {
-      std::swap(Perm[static_cast<size_t>(i - LowRow)], Perm[static_cast<size_t>(j - LowRow)]);
-    });
-    Keys.SortRows(1, Ascending, 1, LowRow, 1, HighRow);
-  }
+  const std::vector<int> Perm = KeyPermutation(false, SortColIx, Ascending, LowRow, HighRow);
   std::vector<double> TmpV;
   std::vector<uint8_t> TmpS;
   for (int c = LowCol; c <= HighCol; ++c) {
@@ -122,17 +123,7 @@ void TDataTable::SortColsAtOnce(int SortRowIx, bool Ascending, int LowCol, int L
   if (HighCol - LowCol <= 0) return;
   const size_t NR = static_cast<size_t>(FNrOfRows);
   double* Values = NumericData.FMat->Data();
-  std::vector<int> Perm(static_cast<size_t>(HighCol - LowCol + 1));
-  for (size_t k = 0; k < Perm.size(); ++k) Perm[k] = LowCol + static_cast<int>(k);
-  {
-    TMatrix Keys;
-    Keys.Resize(FNrOfCols, 1);
-    for (int c = 1; c <= FNrOfCols; ++c) Keys.Data()[c - 1] = Values[CellIx(c, SortRowIx)];
-    Keys.SetOnSortExchange([&Perm, LowCol](TObject*, uint8_t, int i, int j, int, int) {
-      std::swap(Perm[static_cast<size_t>(i - LowCol)], Perm[static_cast<size_t>(j - LowCol)]);
-    });
-    Keys.SortCols(1, Ascending, LowCol, 1, HighCol, 1);
-  }
+  const std::vector<int> Perm = KeyPermutation(true, SortRowIx, Ascending, LowCol, HighCol);
   // The rows LowRow..HighRow of a column are contiguous: move them as segments.
   const size_t Len = static_cast<size_t>(HighRow - LowRow + 1);
   PermuteSegments(Values + CellIx(LowCol, LowRow), NR, Len, LowCol, Perm);

@@ -75,14 +75,10 @@ void TFastFourier::SetNumData(int Value) {
     throw ENUVFourierError(ComponentMessage(this, "data length must be power of 2"));
   TDoubleArray NewData;
   TDoubleArray NewWgt;
-  try {
+  AllocateOrRaise<ENUVFourierError>(this, "not enough memory on heap", [&] {
     NewData.assign(2 * static_cast<size_t>(Value), 0.0);
     NewWgt.assign(static_cast<size_t>(Value), 0.0);
-  } catch (const std::bad_alloc&) {
-    throw ENUVFourierError(ComponentMessage(this, "not enough memory on heap"));
-  } catch (const std::length_error&) {
-    throw ENUVFourierError(ComponentMessage(this, "not enough memory on heap"));
-  }
+  });
   FData.swap(NewData);
   FUserWgt.swap(NewWgt);
   FTwiddles[0].clear();

@@ -99,14 +99,11 @@ std::string FormatValue(double V) { return FormatMatValue(V, 0, -1); }
 }  // namespace
 
 std::string KohonenXmlTagName(TKohonenXMLTag Tag) {
-  const auto Ix = static_cast<size_t>(Tag);
-  return Ix < std::size(kTagNames) ? kTagNames[Ix] : kTagNames[std::size(kTagNames) - 1];
+  return MatXmlVocabularyName(kTagNames, static_cast<size_t>(Tag));
 }
 
 TKohonenXMLTag KohonenXmlTagOf(std::string_view Name) {
-  for (size_t i = 0; i + 1 < std::size(kTagNames); ++i)
-    if (Name == kTagNames[i]) return static_cast<TKohonenXMLTag>(i);
-  return TKohonenXMLTag::xmlInvalid;
+  return static_cast<TKohonenXMLTag>(MatXmlVocabularyIndex(kTagNames, Name));
 }
 
 // ---- construction ----
@@ -531,25 +528,23 @@ bool TKohonen::SaveAsXMLFile(const std::string& FName, const std::string& DataID
   return SaveMatXmlFile(FName, [&](const TMatXmlLineSink& Sink) { WriteXml(Sink, true, DataID); });
 }
 
-bool TKohonen::ReadFromXMLStream(TStream* InStream, const std::string& DataID) {
-  return ReadXmlTextFromStream(InStream, [&](const TMatXmlChunkSource& Source, size_t& Tail) {
+TMatXmlParse TKohonen::XmlParse(const std::string& DataID) {
+  return [this, &DataID](const TMatXmlChunkSource& Source, size_t& Tail) {
     TContent C;
     return ParseKohonen(Source, DataID, C, Tail) && TakeContent(C);
-  });
+  };
+}
+
+bool TKohonen::ReadFromXMLStream(TStream* InStream, const std::string& DataID) {
+  return ReadXmlTextFromStream(InStream, XmlParse(DataID));
 }
 
 bool TKohonen::ReadFromOpenXMLFile(TTextFile& InFile, const std::string& DataID) {
-  return ReadXmlTextFromTextFile(InFile, [&](const TMatXmlChunkSource& Source, size_t& Tail) {
-    TContent C;
-    return ParseKohonen(Source, DataID, C, Tail) && TakeContent(C);
-  });
+  return ReadXmlTextFromTextFile(InFile, XmlParse(DataID));
 }
 
 bool TKohonen::LoadFromXMLFile(const std::string& FName, const std::string& DataID) {
-  return LoadXmlTextFromFile(FName, [&](const TMatXmlChunkSource& Source, size_t& Tail) {
-    TContent C;
-    return ParseKohonen(Source, DataID, C, Tail) && TakeContent(C);
-  });
+  return LoadXmlTextFromFile(FName, XmlParse(DataID));
 }
 
 }  // namespace nuv

@@ -43,6 +43,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -203,6 +204,9 @@ class NUV_API TKohonen : public TComponent {
   void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
                 const std::string& DataID) const;
   bool TakeContent(TContent& Content);
+  // The parse of the three XML readers: the first map of identifier DataID, taken
+  // when it is complete (DataID must outlive the result).
+  std::function<bool(const std::function<bool(std::string&)>& Source, size_t& UnreadTail)> XmlParse(const std::string& DataID);
 
   int FMaxNeighb = 2;
   std::string FComment;

@@ -280,15 +280,20 @@ class TXmlPull {
 
 }  // namespace
 
-std::string MatXmlTagName(TMatXmlTag Tag) {
-  const auto Ix = static_cast<size_t>(Tag);
-  return Ix < std::size(kTagNames) ? kTagNames[Ix] : kTagNames[std::size(kTagNames) - 1];
+std::string MatXmlVocabularyName(std::span<const char* const> Names, size_t Ix) {
+  return Ix < Names.size() ? Names[Ix] : Names.back();
 }
 
+size_t MatXmlVocabularyIndex(std::span<const char* const> Names, std::string_view Name) {
+  for (size_t i = 0; i + 1 < Names.size(); ++i)
+    if (Name == Names[i]) return i;
+  return Names.size() - 1;
+}
+
+std::string MatXmlTagName(TMatXmlTag Tag) { return MatXmlVocabularyName(kTagNames, static_cast<size_t>(Tag)); }
+
 TMatXmlTag MatXmlTagOf(std::string_view Name) {
-  for (size_t i = 0; i + 1 < std::size(kTagNames); ++i)
-    if (Name == kTagNames[i]) return static_cast<TMatXmlTag>(i);
-  return TMatXmlTag::xmlInvalid;
+  return static_cast<TMatXmlTag>(MatXmlVocabularyIndex(kTagNames, Name));
 }
 
 std::string FormatMatValue(double Value, int SigDigits, int Decimals) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +121,11 @@ std::string MatXmlAttribute(std::string_view Attrs, std::string_view Name);
 std::string MatXmlUnescape(std::string_view Text);
 
 // ---- the skeleton of every reader of these texts ----
+// The tag vocabularies: Names lists the tag texts by ordinal, its last entry the text
+// of an invalid tag. The text of ordinal Ix (the last entry for an ordinal outside),
+// and the ordinal of a text (exact match; the last ordinal for any other text).
+std::string MatXmlVocabularyName(std::span<const char* const> Names, size_t Ix);
+size_t MatXmlVocabularyIndex(std::span<const char* const> Names, std::string_view Name);
 // Reads up to and including the start tag of the first element named Tag whose dataid
 // attribute equals DataID (any when DataID is empty); elements named Tag of other
 // identifiers are skipped whole. FoundID takes the identifier. False when the input

@@ -480,6 +480,13 @@ class NUV_API TMatrix : public TMatrixCore<TMatrix>, public TMatXmlMembers<TMatr
                         const std::vector<double>& Block, const std::string& NewDataID);
   void SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const;
   bool LoadRecord(TStream* InStream, bool AdjustMatrixSize);
+  // StandardizeColumns / StandardizeRows (ByRows) and the other line transformations.
+  void LineBlock(bool ByRows, int i, int& LoC, int& LoR, int& HiC, int& HiR) const;
+  template <class F>
+  void TransformLine(bool ByRows, int i, F&& Fn);
+  void StandardizeLines(bool ByRows, TVector* Means, TVector* StdDevs);
+  void QNormalizeLines(bool ByRows, double RefQuant, TVector* Medians, TVector* QuantDiffs);
+  void MeanCenterLines(bool ByRows, TVector* Means);
   friend class TMatXmlFileMembers<TMatrix, 2>;
   friend class TMatXmlMembers<TMatrix, 2>;
   bool TakeXmlContent(TMatXmlContent& Content);

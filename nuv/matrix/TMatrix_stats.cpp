@@ -325,96 +325,86 @@ double TMatrix::Correlate(const TMatrix* OtherMat) const {
 // column and row transformations
 // ===================================================================================
 
-void TMatrix::StandardizeColumns(TVector* Means, TVector* StdDevs) {
+// The line transformations: line i is column i, or row i with ByRows. LineBlock gives
+// its block for the statistics, TransformLine applies x <- F(x) to its elements.
+void TMatrix::LineBlock(bool ByRows, int i, int& LoC, int& LoR, int& HiC, int& HiR) const {
+  LoC = ByRows ? 1 : i;
+  HiC = ByRows ? FNCol : i;
+  LoR = ByRows ? i : 1;
+  HiR = ByRows ? i : FNRow;
+}
+
+template <class F>
+void TMatrix::TransformLine(bool ByRows, int i, F&& Fn) {
   const size_t NR = static_cast<size_t>(FNRow);
-  for (int c = 1; c <= FNCol; ++c) {
-    double m = 0.0, v = 0.0;
-    MeanVar(c, 1, c, FNRow, m, v);
-    const double sd = std::sqrt(v);
-    if (v > 0.0) {
-      double* Col = Mat.data() + static_cast<size_t>(c - 1) * NR;
-      for (size_t r = 0; r < NR; ++r) Col[r] = (Col[r] - m) / sd;
+  if (ByRows) {
+    for (int c = 0; c < FNCol; ++c) {
+      double& x = Mat[static_cast<size_t>(c) * NR + static_cast<size_t>(i - 1)];
+      x = Fn(x);
     }
-    if (Means != nullptr) Means->SetElem(c, m);
-    if (StdDevs != nullptr) StdDevs->SetElem(c, sd);
+  } else {
+    double* Col = Mat.data() + static_cast<size_t>(i - 1) * NR;
+    for (size_t r = 0; r < NR; ++r) Col[r] = Fn(Col[r]);
+  }
+}
+
+void TMatrix::StandardizeLines(bool ByRows, TVector* Means, TVector* StdDevs) {
+  for (int i = 1; i <= (ByRows ? FNRow : FNCol); ++i) {
+    int LoC, LoR, HiC, HiR;
+    LineBlock(ByRows, i, LoC, LoR, HiC, HiR);
+    double m = 0.0, v = 0.0;
+    MeanVar(LoC, LoR, HiC, HiR, m, v);
+    const double sd = std::sqrt(v);
+    if (v > 0.0) TransformLine(ByRows, i, [m, sd](double x) { return (x - m) / sd; });
+    if (Means != nullptr) Means->SetElem(i, m);
+    if (StdDevs != nullptr) StdDevs->SetElem(i, sd);
   }
   Changed();
 }
 
-void TMatrix::StandardizeRows(TVector* Means, TVector* StdDevs) {
-  const size_t NR = static_cast<size_t>(FNRow);
-  for (int r = 1; r <= FNRow; ++r) {
-    double m = 0.0, v = 0.0;
-    MeanVar(1, r, FNCol, r, m, v);
-    const double sd = std::sqrt(v);
-    if (v > 0.0)
-      for (int c = 0; c < FNCol; ++c) {
-        double& x = Mat[static_cast<size_t>(c) * NR + static_cast<size_t>(r - 1)];
-        x = (x - m) / sd;
-      }
-    if (Means != nullptr) Means->SetElem(r, m);
-    if (StdDevs != nullptr) StdDevs->SetElem(r, sd);
+void TMatrix::StandardizeColumns(TVector* Means, TVector* StdDevs) { StandardizeLines(false, Means, StdDevs); }
+
+void TMatrix::StandardizeRows(TVector* Means, TVector* StdDevs) { StandardizeLines(true, Means, StdDevs); }
+
+void TMatrix::QNormalizeLines(bool ByRows, double RefQuant, TVector* Medians, TVector* QuantDiffs) {
+  for (int i = 1; i <= (ByRows ? FNRow : FNCol); ++i) {
+    int LoC, LoR, HiC, HiR;
+    LineBlock(ByRows, i, LoC, LoR, HiC, HiR);
+    const double q = Percentile(RefQuant, LoC, LoR, HiC, HiR);
+    const double med = Percentile(50.0, LoC, LoR, HiC, HiR);
+    const double d = std::fabs(med - q);
+    if (d > 0.0) TransformLine(ByRows, i, [med, d](double x) { return (x - med) / d; });
+    if (Medians != nullptr) Medians->SetElem(i, med);
+    if (QuantDiffs != nullptr) QuantDiffs->SetElem(i, d);
   }
   Changed();
 }
 
 void TMatrix::QNormalizeColumns(double RefQuant, TVector* Medians, TVector* QuantDiffs) {
-  const size_t NR = static_cast<size_t>(FNRow);
-  for (int c = 1; c <= FNCol; ++c) {
-    const double q = Percentile(RefQuant, c, 1, c, FNRow);
-    const double med = Percentile(50.0, c, 1, c, FNRow);
-    const double d = std::fabs(med - q);
-    if (d > 0.0) {
-      double* Col = Mat.data() + static_cast<size_t>(c - 1) * NR;
-      for (size_t r = 0; r < NR; ++r) Col[r] = (Col[r] - med) / d;
-    }
-    if (Medians != nullptr) Medians->SetElem(c, med);
-    if (QuantDiffs != nullptr) QuantDiffs->SetElem(c, d);
-  }
-  Changed();
+  QNormalizeLines(false, RefQuant, Medians, QuantDiffs);
 }
 
 void TMatrix::QNormalizeRows(double RefQuant, TVector* Medians, TVector* QuantDiffs) {
-  const size_t NR = static_cast<size_t>(FNRow);
-  for (int r = 1; r <= FNRow; ++r) {
-    const double q = Percentile(RefQuant, 1, r, FNCol, r);
-    const double med = Percentile(50.0, 1, r, FNCol, r);
-    const double d = std::fabs(med - q);
-    if (d > 0.0)
-      for (int c = 0; c < FNCol; ++c) {
-        double& x = Mat[static_cast<size_t>(c) * NR + static_cast<size_t>(r - 1)];
-        x = (x - med) / d;
-      }
-    if (Medians != nullptr) Medians->SetElem(r, med);
-    if (QuantDiffs != nullptr) QuantDiffs->SetElem(r, d);
+  QNormalizeLines(true, RefQuant, Medians, QuantDiffs);
+}
+
+void TMatrix::MeanCenterLines(bool ByRows, TVector* Means) {
+  const int N = ByRows ? FNRow : FNCol;
+  if (Means != nullptr) Means->SetNrOfElem(N);
+  for (int i = 1; i <= N; ++i) {
+    int LoC, LoR, HiC, HiR;
+    LineBlock(ByRows, i, LoC, LoR, HiC, HiR);
+    double m = 0.0, v = 0.0;
+    MeanVar(LoC, LoR, HiC, HiR, m, v);
+    TransformLine(ByRows, i, [m](double x) { return x - m; });
+    if (Means != nullptr) Means->SetElem(i, m);
   }
   Changed();
 }
 
-void TMatrix::MeanCenterColumns(TVector* Means) {
-  if (Means != nullptr) Means->SetNrOfElem(FNCol);
-  const size_t NR = static_cast<size_t>(FNRow);
-  for (int c = 1; c <= FNCol; ++c) {
-    double m = 0.0, v = 0.0;
-    MeanVar(c, 1, c, FNRow, m, v);
-    double* Col = Mat.data() + static_cast<size_t>(c - 1) * NR;
-    for (size_t r = 0; r < NR; ++r) Col[r] -= m;
-    if (Means != nullptr) Means->SetElem(c, m);
-  }
-  Changed();
-}
+void TMatrix::MeanCenterColumns(TVector* Means) { MeanCenterLines(false, Means); }
 
-void TMatrix::MeanCenterRows(TVector* Means) {
-  if (Means != nullptr) Means->SetNrOfElem(FNRow);
-  const size_t NR = static_cast<size_t>(FNRow);
-  for (int r = 1; r <= FNRow; ++r) {
-    double m = 0.0, v = 0.0;
-    MeanVar(1, r, FNCol, r, m, v);
-    for (int c = 0; c < FNCol; ++c) Mat[static_cast<size_t>(c) * NR + static_cast<size_t>(r - 1)] -= m;
-    if (Means != nullptr) Means->SetElem(r, m);
-  }
-  Changed();
-}
+void TMatrix::MeanCenterRows(TVector* Means) { MeanCenterLines(true, Means); }
 
 void TMatrix::MeanVec(TDims Dim, TVector* Means) const {
   if (Means == nullptr) return;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "nuv/platform/export.h"
@@ -44,5 +46,18 @@ class NUV_API EInOutError : public Exception {
 
 // "Component "Name": Text" for a component; Text alone when Sender is null.
 NUV_API std::string ComponentMessage(const TComponent* Sender, const std::string& Text);
+
+// Runs Allocate(); an allocation in it that fails (std::bad_alloc, std::length_error)
+// raises TError with ComponentMessage(Sender, Text) instead.
+template <class TError, class F>
+void AllocateOrRaise(const TComponent* Sender, const std::string& Text, F&& Allocate) {
+  try {
+    Allocate();
+  } catch (const std::bad_alloc&) {
+    throw TError(ComponentMessage(Sender, Text));
+  } catch (const std::length_error&) {
+    throw TError(ComponentMessage(Sender, Text));
+  }
+}
 
 }  // namespace nuv

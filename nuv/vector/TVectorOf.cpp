@@ -129,14 +129,10 @@ template <class T>
 bool TVectorOf<T>::Resize(int NE) {
   if (NE == FNElem) return true;
   if (NE <= 0) return false;
-  try {
+  AllocateOrRaise<ENUVVectorError>(this, "not enough memory", [&] {
     FVec.resize(static_cast<size_t>(NE), T{});
     FVec.shrink_to_fit();
-  } catch (const std::bad_alloc&) {
-    throw ENUVVectorError(ComponentMessage(this, "not enough memory"));
-  } catch (const std::length_error&) {
-    throw ENUVVectorError(ComponentMessage(this, "not enough memory"));
-  }
+  });
   FNElem = NE;
   Changed();
   return true;
@@ -526,13 +522,8 @@ void TVectorOf<T>::MinMax(int LowElem, int HighElem, T& Minimum, T& Maximum, int
 template <class T>
 std::vector<T> TVectorOf<T>::SortedCopy(int LowElem, int HighElem) const {
   std::vector<T> Copy;
-  try {
-    Copy.assign(FVec.begin() + (LowElem - 1), FVec.begin() + HighElem);
-  } catch (const std::bad_alloc&) {
-    throw ENUVVectorError(ComponentMessage(this, "not enough memory on heap"));
-  } catch (const std::length_error&) {
-    throw ENUVVectorError(ComponentMessage(this, "not enough memory on heap"));
-  }
+  AllocateOrRaise<ENUVVectorError>(this, "not enough memory on heap",
+                                   [&] { Copy.assign(FVec.begin() + (LowElem - 1), FVec.begin() + HighElem); });
   SortArray(std::span<T>(Copy), true);
   return Copy;
 }

@@ -79,14 +79,10 @@ void TWavelet1D::SetNumData(int Value) {
     throw ENUVWaveletError(ComponentMessage(this, "data length must be power of 2"));
   std::vector<Extended> NewData;
   std::vector<Extended> NewWork;
-  try {
+  AllocateOrRaise<ENUVWaveletError>(this, "not enough memory on heap", [&] {
     NewData.assign(static_cast<size_t>(Value), 0.0L);
     NewWork.assign(static_cast<size_t>(Value), 0.0L);
-  } catch (const std::bad_alloc&) {
-    throw ENUVWaveletError(ComponentMessage(this, "not enough memory on heap"));
-  } catch (const std::length_error&) {
-    throw ENUVWaveletError(ComponentMessage(this, "not enough memory on heap"));
-  }
+  });
   FData.swap(NewData);
   FWork.swap(NewWork);
   FNumData = Value;
