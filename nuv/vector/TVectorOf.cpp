@@ -802,22 +802,28 @@ void TVectorOf<T>::SortElems(bool Ascending, int RangeFirst, int RangeLast) {
     RangeLast = std::clamp(RangeLast, 1, FNElem);
   }
   if (RangeLast - RangeFirst < 1) return;
-  // A handler of the exchanges may resize the vector: the storage is fetched anew and
-  // positions beyond the end are left alone.
+  T* X = FVec.data() - 1;  // X[k] is element k
   const bool Report = static_cast<bool>(FOnSortExchange);
-  CombSortPositions(
-      RangeFirst, RangeLast,
-      [this, Ascending](int i, int j) {
-        if (j > FNElem) return false;
-        const T* X = FVec.data() - 1;  // X[k] is element k
-        return Ascending ? X[i] > X[j] : X[i] < X[j];
-      },
-      [this, Report](int i, int j) {
-        T* X = FVec.data() - 1;
-        std::swap(X[i], X[j]);
-        if (Report) SortExchange(0, i, j, 0, 0);
-        return true;
-      });
+  int Gap = RangeLast - RangeFirst;
+  bool Swapped;
+  do {
+    Gap = static_cast<int>(std::trunc(Gap / 1.3));
+    if (Gap < 1) Gap = 1;
+    Swapped = false;
+    for (int i = RangeFirst; i + Gap <= RangeLast; ++i) {
+      const bool OutOfOrder = Ascending ? X[i] > X[i + Gap] : X[i] < X[i + Gap];
+      if (OutOfOrder) {
+        std::swap(X[i], X[i + Gap]);
+        Swapped = true;
+        // The handler may resize the vector: the storage is fetched again.
+        if (Report) {
+          SortExchange(0, i, i + Gap, 0, 0);
+          if (RangeLast > FNElem) RangeLast = FNElem;
+          X = FVec.data() - 1;
+        }
+      }
+    }
+  } while (Gap != 1 || Swapped);
   Changed();
 }
 
