@@ -1,0 +1,4 @@
+#include "common.h"
+namespace nuvpy {
+void InitGeometry(py::module_&) {}
+}

@@ -1,0 +1,4 @@
+#include "common.h"
+namespace nuvpy {
+void InitMath1(py::module_&) {}
+}

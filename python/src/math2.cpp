@@ -1,0 +1,4 @@
+#include "common.h"
+namespace nuvpy {
+void InitMath2(py::module_&) {}
+}

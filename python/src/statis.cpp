@@ -1,0 +1,4 @@
+#include "common.h"
+namespace nuvpy {
+void InitStatis(py::module_&) {}
+}
