@@ -148,7 +148,7 @@ void InitMath2(py::module_& m) {
       "AbortMathProc (not cleared here).\n\n"
       "Args: DataMat (TMatrix or array-like), NumClust, Seed (int).\n"
       "Returns: kMeansClustering(Result: within-cluster sum of squares (0 when aborted), ClustCenters:\n"
-      "TMatrix columns x clusters, ClustAssignment: TIntVector, ClustSize: TIntVector).");
+      "TMatrix with one centre per row, ClustAssignment: TIntVector, ClustSize: TIntVector).");
   m.def("kMeansEstimatedSteps", &nuv::kMeansEstimatedSteps, py::arg("NumObjects"), py::arg("NumVariables"),
         py::arg("NumClusters"), "Estimated number of k-means passes.\n\nReturns: int.");
   m.def(
@@ -164,7 +164,7 @@ void InitMath2(py::module_& m) {
       "Centroid agglomeration of the rows to NumCenters centres. Uses the temporary file 'MAT.$$$' in\n"
       "the current directory (nothing is done when it exists).\n\n"
       "Args: DataMat (TMatrix), NumCenters, FirstRow, LastRow (int).\n"
-      "Returns: FindCenters(Centers: TMatrix columns x NumCenters, MeanDist).");
+      "Returns: FindCenters(Centers: TMatrix with one centre per row, MeanDist).");
   m.def(
       "AgglomClustering",
       [](const MatrixArg& Data, nuv::TDistMode Mode, nuv::TClusterMethod Method, double Alpha, py::object Feedback,
