@@ -26,8 +26,8 @@ def test_exception_hierarchy_and_messages():
         line.SetParB(0.0)
     with pytest.raises(nuv.Math2Error, match="number of clusters is greater than number of objects"):
         nuv.kMeansClustering(np.ones((3, 2)), 4)
-    with pytest.raises(nuv.NUVError):  # the platform's conversion error maps to the root
-        nuv.TMatrix().Assign(nuv.TMatrix()) or nuv.lg(-1.0)
+    with pytest.raises(nuv.NUVError, match="^logarithm: invalid argument$"):  # the runtime's error: the root class
+        nuv.lg(-1.0)
 
 
 def test_change_and_sort_events():

@@ -1,5 +1,6 @@
 """NumPy round trips, views and lifetimes of the containers."""
 import gc
+import re
 import sys
 
 import numpy as np
@@ -177,3 +178,29 @@ def test_linear_algebra_against_numpy(rng):
     svd = nuv.SingValDecomp(a)
     assert svd.Result
     np.testing.assert_allclose(svd.VecW.to_numpy(), np.linalg.svd(a, compute_uv=False), rtol=1e-12)
+
+
+
+def _doc_text(name, obj):
+    """The docstring of a pybind11 callable without its signature lines."""
+    lines = (obj.__doc__ or "").splitlines()
+    return [line for line in lines if line.strip() and not line.startswith(name + "(")
+            and not re.match(r"^\d+\. " + re.escape(name) + r"\(", line) and line != "Overloaded function."]
+
+
+def test_every_class_and_function_has_a_docstring():
+    missing = []
+    for name in dir(nuv):
+        obj = getattr(nuv, name)
+        if name.startswith("_") or (isinstance(obj, type) and issubclass(obj, BaseException)):
+            continue
+        if isinstance(obj, type):
+            if not (obj.__doc__ or "").strip():
+                missing.append(name)
+            if hasattr(obj, "__members__"):  # enumerations: their own members are pybind11's
+                continue
+            missing += [f"{name}.{m}" for m, v in vars(obj).items()
+                        if not m.startswith("_") and callable(v) and not _doc_text(m, v)]
+        elif callable(obj) and not _doc_text(name, obj):
+            missing.append(name)
+    assert missing == []
