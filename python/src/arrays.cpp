@@ -80,12 +80,7 @@ void InitArrays(py::module_& m) {
           },
           py::arg("a"), "A new array holding a copy of the 3-D array-like a (axes row, column, layer).")
       .def("to_numpy", &View3D, py::arg("copy") = false, ToNumpyDoc)
-      .def(
-          "__array__", [](py::object Self, py::object Dtype) -> py::object {
-            py::object A = View3D(Self, false);
-            return Dtype.is_none() ? A : A.attr("astype")(Dtype);
-          },
-          py::arg("dtype") = py::none(), "numpy.asarray(m): a view (see to_numpy).")
+      .def("__array__", &ArrayOf, py::arg("dtype") = py::none(), "numpy.asarray(m): a view (see to_numpy).")
       .def_property_readonly(
           "shape", [](const M3& x) { return py::make_tuple(x.NrOfRows(), x.NrOfColumns(), x.NrOfLayers()); },
           "(NrOfRows, NrOfColumns, NrOfLayers).")
@@ -194,12 +189,7 @@ void InitArrays(py::module_& m) {
           },
           py::arg("a"), "A new array holding a copy of the 4-D array-like a (axes row, column, layer, slot).")
       .def("to_numpy", &View4D, py::arg("copy") = false, ToNumpyDoc)
-      .def(
-          "__array__", [](py::object Self, py::object Dtype) -> py::object {
-            py::object A = View4D(Self, false);
-            return Dtype.is_none() ? A : A.attr("astype")(Dtype);
-          },
-          py::arg("dtype") = py::none(), "numpy.asarray(m): a view (see to_numpy).")
+      .def("__array__", &ArrayOf, py::arg("dtype") = py::none(), "numpy.asarray(m): a view (see to_numpy).")
       .def_property_readonly(
           "shape",
           [](const M4& x) {

@@ -69,6 +69,11 @@ void CheckResizable(const void* Key, const char* What) {
 
 // ---- conversions ----
 
+py::object ArrayOf(py::object Self, py::object Dtype) {
+  py::object A = Self.attr("to_numpy")();
+  return Dtype.is_none() ? A : A.attr("astype")(Dtype);
+}
+
 void FillVector(nuv::TVector& V, py::handle A) {
   auto Arr = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(AsDoubleArray(A, 1, "TVector"));
   const py::ssize_t N = Arr.size();

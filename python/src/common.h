@@ -78,6 +78,10 @@ auto NoGIL(std::initializer_list<const void*> Pinned, F&& Body) {
   return Body();
 }
 
+// numpy.asarray(x, dtype): x.to_numpy(), converted to dtype when one is given; the
+// __array__ method of every container.
+py::object ArrayOf(py::object Self, py::object Dtype);
+
 // ---- container arguments ----
 // A container argument: the caller's own container (pinned during the call) or a
 // temporary converted from an array-like, or null for None.

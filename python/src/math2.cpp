@@ -324,9 +324,6 @@ void InitMath2(py::module_& m) {
 
   // ---- curve fitting ----
   using CF = nuv::TCurveFit;
-  auto Pair = [](const char* Name) {
-    return NamedResult(Name, {"k0", "k1", "FitQual"});
-  };
   py::class_<CF, nuv::TComponent> cf(
       m, "TCurveFit",
       "Bivariate statistics and curve fits of (x, y) pairs accumulated in extended precision.\n"
@@ -468,30 +465,6 @@ void InitMath2(py::module_& m) {
           },
           "Least-squares circle through the pairs.\n\nReturns: CircleFit(Radius, CenterX, CenterY).")
       .def(
-          "CalcExponentialFit",
-          [Pair](const CF& c) {
-            double a = 0, b = 0, q = 0;
-            c.CalcExponentialFit(a, b, q);
-            return Pair("TwoParamFit")(a, b, q);
-          },
-          "Exponential fit.\n\nReturns: TwoParamFit(k0, k1, FitQual).")
-      .def(
-          "CalcPowerFit",
-          [Pair](const CF& c) {
-            double a = 0, b = 0, q = 0;
-            c.CalcPowerFit(a, b, q);
-            return Pair("TwoParamFit")(a, b, q);
-          },
-          "Power fit.\n\nReturns: TwoParamFit(k0, k1, FitQual).")
-      .def(
-          "CalcLogFit",
-          [Pair](const CF& c) {
-            double a = 0, b = 0, q = 0;
-            c.CalcLogFit(a, b, q);
-            return Pair("TwoParamFit")(a, b, q);
-          },
-          "Logarithmic fit.\n\nReturns: TwoParamFit(k0, k1, FitQual).")
-      .def(
           "CalcGaussFit",
           [](const CF& c) {
             double H = 0, C = 0, W = 0, q = 0;
@@ -522,6 +495,97 @@ void InitMath2(py::module_& m) {
             return c.ImportASC(N);
           },
           py::arg("FileName"), "Reads the pairs of an ASC file.\n\nReturns: 0 or a negative error code.");
+
+  // The fits of two parameters by transformed variables share one signature.
+  struct TwoParamFit {
+    const char* Name;
+    void (CF::*Fit)(double&, double&, double&) const;
+    const char* Model;
+  };
+  for (const TwoParamFit& F : {TwoParamFit{"CalcHyperbolFit", &CF::CalcHyperbolFit, "y = k0 + k1 / x"},
+                               TwoParamFit{"CalcReciLinFit", &CF::CalcReciLinFit, "y = 1 / (k0 + k1 x)"},
+                               TwoParamFit{"CalcReciHyperbolFit", &CF::CalcReciHyperbolFit, "y = x / (k0 x + k1)"},
+                               TwoParamFit{"CalcLogFit", &CF::CalcLogFit, "y = k0 + k1 ln x"},
+                               TwoParamFit{"CalcReciLogFit", &CF::CalcReciLogFit, "y = 1 / (k0 + k1 ln x)"},
+                               TwoParamFit{"CalcPowerFit", &CF::CalcPowerFit, "y = k0 x^k1"},
+                               TwoParamFit{"CalcExponentialFit", &CF::CalcExponentialFit, "y = k0 e^(k1 x)"}}) {
+    cf.def(
+        F.Name,
+        [Fit = F.Fit](const CF& c) {
+          double k0 = 0, k1 = 0, q = 0;
+          (c.*Fit)(k0, k1, q);
+          return NamedResult("TwoParamFit", {"k0", "k1", "FitQual"})(k0, k1, q);
+        },
+        (std::string("Least-squares fit of ") + F.Model +
+         " through transformed variables (Math2Error for pairs outside its domain).\n\n"
+         "Returns: TwoParamFit(k0, k1, FitQual).")
+            .c_str());
+  }
+  cf.def(
+        "CalcHoerlFit",
+        [](const CF& c) {
+          double a = 0, b = 0, cc = 0, q = 0;
+          c.CalcHoerlFit(a, b, cc, q);
+          return NamedResult("HoerlFit", {"a", "b", "c", "FitQual"})(a, b, cc, q);
+        },
+        "Hoerl fit y = a b^x x^c (x > 0, y > 0).\n\nReturns: HoerlFit(a, b, c, FitQual).")
+      .def(
+          "CalcCenteredPolyFit",
+          [](const CF& c, int Order, double XShift) {
+            if (Order < 0 || Order > 255) throw py::value_error("CalcCenteredPolyFit: Order must be 0..255");
+            py::array_t<double> k(Order + 1);
+            double q = 0;
+            bool Near = false;
+            double* K = k.mutable_data();
+            const bool R = NoGIL({&c}, [&] {
+              return c.CalcCenteredPolyFit(static_cast<uint8_t>(Order),
+                                           std::span<double>(K, static_cast<size_t>(Order) + 1), XShift, q, Near);
+            });
+            return NamedResult("CenteredPolyFit", {"Result", "k", "XShift", "FitQual", "NearSingular"})(R, k, XShift,
+                                                                                                     q, Near);
+          },
+          py::arg("Order"), py::arg("XShift") = 0.0,
+          "Polynomial y = k[0] + sum k[j] (x - XShift)^j, solved on scaled centred x (XShift 0: the mean).\n\n"
+          "Returns: CenteredPolyFit(Result: bool, k: ndarray, XShift, FitQual, NearSingular).")
+      .def(
+          "CalcStatistics",
+          [](const CF& c) {
+            int n = 0;
+            double mx = 0, my = 0, sx = 0, sy = 0, md = 0, sd = 0, r = 0;
+            c.CalcStatistics(n, mx, my, sx, sy, md, sd, r);
+            return NamedResult("CurveStatistics",
+                               {"n", "MeanX", "MeanY", "StdevX", "StdevY", "MeanDiff", "StdevDiff", "rxy"})(
+                n, mx, my, sx, sy, md, sd, r);
+          },
+          "Means, deviations, mean difference and correlation in one call.\n\n"
+          "Returns: CurveStatistics(n, MeanX, MeanY, StdevX, StdevY, MeanDiff, StdevDiff, rxy).")
+      .def(
+          "CalcAnovaReg",
+          [](const CF& c, int NumRegressors, bool InclConst) {
+            int dfReg = 0, dfRes = 0, dfTot = 0;
+            double SSRes = 0, SSReg = 0, SSTot = 0, MSRes = 0, MSReg = 0, F = 0;
+            c.CalcAnovaReg(NumRegressors, InclConst, dfReg, dfRes, dfTot, SSRes, SSReg, SSTot, MSRes, MSReg, F);
+            return NamedResult("AnovaReg",
+                               {"dfReg", "dfRes", "dfTot", "SSRes", "SSReg", "SSTot", "MSRes", "MSReg", "F"})(
+                dfReg, dfRes, dfTot, SSRes, SSReg, SSTot, MSRes, MSReg, F);
+          },
+          py::arg("NumRegressors"), py::arg("InclConst"),
+          "Analysis of variance of a regression whose pairs are (observed y, estimated y).\n\n"
+          "Returns: AnovaReg(dfReg, dfRes, dfTot, SSRes, SSReg, SSTot, MSRes, MSReg, F).");
+
+  m.def(
+      "RidgeReg",
+      [](const MatrixArg& X, const VectorArg& y, double Ridge) {
+        auto B = std::make_unique<nuv::TVector>(), Fit = std::make_unique<nuv::TVector>();
+        bool Singular = false;
+        const bool R = NoGIL({}, [&] { return nuv::RidgeReg(X.get(), y.get(), Ridge, B.get(), Fit.get(), Singular); });
+        return NamedResult("RidgeReg", {"Result", "RegCoeff", "Fitted", "Singular"})(R, std::move(B), std::move(Fit),
+                                                                                  Singular);
+      },
+      py::arg("IndepVar"), py::arg("DepVar"), py::arg("RidgeFact"),
+      "Ridge regression in the original units (centred columns, the constant not penalised).\n\n"
+      "Args: IndepVar (n x m), DepVar (n values), RidgeFact (>= 0).\n"
+      "Returns: RidgeReg(Result: bool, RegCoeff: TVector b_1..b_m, b_0, Fitted: TVector, Singular).");
 }
 
 }  // namespace nuvpy

@@ -453,13 +453,7 @@ void InitMatrices(py::module_& m) {
           "  a copy; the view keeps the matrix alive, writes through it raise no OnChange, and while it\n"
           "  exists any resize of the matrix raises BufferError. True gives an independent copy.\n"
           "Returns: numpy.ndarray.")
-      .def(
-          "__array__",
-          [](py::object Self, py::object Dtype) {
-            py::object A = Self.attr("to_numpy")(false);
-            return Dtype.is_none() ? A : A.attr("astype")(Dtype);
-          },
-          py::arg("dtype") = py::none(), "numpy.asarray(m): a view of the elements (see to_numpy).")
+      .def("__array__", &ArrayOf, py::arg("dtype") = py::none(), "numpy.asarray(m): a view of the elements (see to_numpy).")
       .def(
           "Assign",
           [](nuv::TMatrix& x, const nuv::TMatrix& Src) {
@@ -640,13 +634,7 @@ void InitMatrices(py::module_& m) {
       .def(
           "to_numpy", [](const nuv::TIntMatrix& x) { return IntMatrixToArray(x); },
           "A copy of the elements as an int32 array of shape (NrOfRows, NrOfColumns).\n\nReturns: numpy.ndarray.")
-      .def(
-          "__array__",
-          [](const nuv::TIntMatrix& x, py::object Dtype) -> py::object {
-            py::object A = IntMatrixToArray(x);
-            return Dtype.is_none() ? A : A.attr("astype")(Dtype);
-          },
-          py::arg("dtype") = py::none(), "numpy.asarray(m): a copy of the elements.")
+      .def("__array__", &ArrayOf, py::arg("dtype") = py::none(), "numpy.asarray(m): a copy of the elements.")
       .def("IsSparse", &nuv::TIntMatrix::IsSparse, "Whether the store is sparse.\n\nReturns: bool.")
       .def("SparseNumElem", &nuv::TIntMatrix::SparseNumElem, "Entries of the sparse store.\n\nReturns: int.")
       .def(

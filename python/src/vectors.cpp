@@ -53,13 +53,7 @@ void BindVectorCommon(py::class_<V, nuv::TComponent>& c) {
           "  the view keeps the vector alive, writes through it raise no OnChange, and while it exists\n"
           "  any resize of the vector raises BufferError. True gives an independent copy.\n"
           "Returns: numpy.ndarray (float64 for TVector, int32 for TIntVector).")
-      .def(
-          "__array__",
-          [](py::object Self, py::object Dtype) {
-            py::object A = Self.attr("to_numpy")(false);
-            return Dtype.is_none() ? A : A.attr("astype")(Dtype);
-          },
-          py::arg("dtype") = py::none(), "numpy.asarray(v): a view of the elements (see to_numpy).")
+      .def("__array__", &ArrayOf, py::arg("dtype") = py::none(), "numpy.asarray(v): a view of the elements (see to_numpy).")
       .def("__len__", &V::NrOfElem, "The number of elements.")
       .def("__repr__",
            [N](const V& v) { return std::string(N) + "(NrOfElem=" + std::to_string(v.NrOfElem()) + ")"; })

@@ -268,3 +268,34 @@ def test_scalar_tools():
     assert nuv.EEngStr(4700, -2) == "4k7"
     assert nuv.ScanHex("  FFFFFFFFx", 1) == (-1, 11)
     assert nuv.Polynomial([1.0, 2.0, 3.0], 2, 2.0) == 17.0
+
+
+@pytest.mark.parametrize("name,model,k0,k1", [
+    ("CalcPowerFit", lambda x, a, b: a * x ** b, 2.0, 1.5),
+    ("CalcExponentialFit", lambda x, a, b: a * np.exp(b * x), 0.5, 0.3),
+    ("CalcLogFit", lambda x, a, b: a + b * np.log(x), 1.0, -2.0),
+    ("CalcHyperbolFit", lambda x, a, b: a + b / x, 3.0, 4.0),
+    ("CalcReciLinFit", lambda x, a, b: 1 / (a + b * x), 0.2, 0.1),
+])
+def test_transformed_fits_recover_exact_models(name, model, k0, k1):
+    x = np.linspace(0.5, 6.0, 12)
+    fit = getattr(nuv.TCurveFit.from_numpy(x, model(x, k0, k1)), name)()
+    assert (fit.k0, fit.k1) == (pytest.approx(k0, rel=1e-10), pytest.approx(k1, rel=1e-10))
+    assert fit.FitQual == pytest.approx(1.0, rel=1e-12)
+
+
+def test_regressions_against_least_squares(rng):
+    x = rng.normal(size=(40, 3))
+    y = x @ [1.0, -2.0, 0.5] + 3.0 + rng.normal(0, 0.1, size=40)
+    design = np.column_stack([x, np.ones(40)])
+    ref = np.linalg.lstsq(design, y, rcond=None)[0]
+    mlr = nuv.MultiLinReg(x, y)
+    assert mlr.Result and not mlr.Singular
+    np.testing.assert_allclose(mlr.RegCoeff.to_numpy(), ref, rtol=1e-10)
+    ridge = nuv.RidgeReg(x, y, 0.0)
+    np.testing.assert_allclose(ridge.RegCoeff.to_numpy(), ref, rtol=1e-10)
+    np.testing.assert_allclose(ridge.Fitted.to_numpy(), design @ ref, rtol=1e-10)
+    cf = nuv.TCurveFit.from_numpy(x[:, 0], y)
+    cp = cf.CalcCenteredPolyFit(2)
+    assert cp.XShift == pytest.approx(x[:, 0].mean(), rel=1e-12)
+    np.testing.assert_allclose(cp.k, np.polyfit(x[:, 0] - cp.XShift, y, 2)[::-1], rtol=1e-9)
