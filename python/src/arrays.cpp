@@ -2,9 +2,9 @@
 // TMat3D and TMat4D: three- and four-dimensional arrays of doubles. NumPy axes are
 // (row, column, layer[, time slot]), so that a[r - 1, c - 1, l - 1] is Elem(c, r, l)
 // as for TMatrix; to_numpy() is a strided view of the storage.
-#include "common.h"
-
 #include <cstring>
+
+#include "common.h"
 
 namespace nuvpy {
 
@@ -66,10 +66,9 @@ const char* const ToNumpyDoc =
 
 void InitArrays(py::module_& m) {
   using M3 = nuv::TMat3D;
-  py::class_<M3, nuv::TComponent>(
-      m, "TMat3D",
-      "Three-dimensional array of doubles addressed (column, row, layer), 1-based.\n"
-      "NumPy: a[r - 1, c - 1, l - 1] is Elem(c, r, l).")
+  py::class_<M3, nuv::TComponent>(m, "TMat3D",
+                                  "Three-dimensional array of doubles addressed (column, row, layer), 1-based.\n"
+                                  "NumPy: a[r - 1, c - 1, l - 1] is Elem(c, r, l).")
       .def(py::init<>(), "A 1 x 1 x 1 array holding 0.")
       .def_static(
           "from_numpy",
@@ -101,8 +100,9 @@ void InitArrays(py::module_& m) {
            "Sets an element (ignored outside).")
       .def("DataID", &M3::DataID, "The data identifier.\n\nReturns: str.")
       .def("SetDataID", &M3::SetDataID, py::arg("Value"), "Sets the data identifier.")
-      .def("OnChange", [](const M3& x) { return PyFn::Callable<NotifyFn>(x.OnChange()); },
-           "The change handler, or None.")
+      .def(
+          "OnChange", [](const M3& x) { return PyFn::Callable<NotifyFn>(x.OnChange()); },
+          "The change handler, or None.")
       .def(
           "SetOnChange", [](M3& x, py::object F) { x.SetOnChange(HandlerFrom<NotifyFn, nuv::TNotifyEvent>(F)); },
           py::arg("Handler"), "Sets the change handler Handler(sender) (None removes it).")
@@ -132,8 +132,8 @@ void InitArrays(py::module_& m) {
           [](M3& x, const MatrixArg& S, int LC, int HC, int LR, int HR, int Layer, int DC, int DR) {
             x.CopyMatrixToLayer(S.get(), LC, HC, LR, HR, Layer, DC, DR);
           },
-          py::arg("SrcMat"), py::arg("SrcLowCol"), py::arg("SrcHighCol"), py::arg("SrcLowRow"),
-          py::arg("SrcHighRow"), py::arg("Layer"), py::arg("LayLowCol"), py::arg("LayLowRow"),
+          py::arg("SrcMat"), py::arg("SrcLowCol"), py::arg("SrcHighCol"), py::arg("SrcLowRow"), py::arg("SrcHighRow"),
+          py::arg("Layer"), py::arg("LayLowCol"), py::arg("LayLowRow"),
           "Copies a block of SrcMat into a layer from (LayLowCol, LayLowRow).")
       .def(
           "MinMax",
@@ -150,8 +150,8 @@ void InitArrays(py::module_& m) {
           [](const M3& x, double P, int LC, int HC, int LR, int HR, int LL, int HL, int S) {
             return NoGIL({&x}, [&] { return x.Percentile(P, LC, HC, LR, HR, LL, HL, S); });
           },
-          py::arg("prob"), py::arg("LowCol") = 0, py::arg("HighCol") = 0, py::arg("LowRow") = 0,
-          py::arg("HighRow") = 0, py::arg("LowLayer") = 0, py::arg("HighLayer") = 0, py::arg("SampleSize") = 0,
+          py::arg("prob"), py::arg("LowCol") = 0, py::arg("HighCol") = 0, py::arg("LowRow") = 0, py::arg("HighRow") = 0,
+          py::arg("LowLayer") = 0, py::arg("HighLayer") = 0, py::arg("SampleSize") = 0,
           "The value of rank round(n prob / 100) of the block.\n\nReturns: float.")
       .def(
           "Find",
@@ -161,8 +161,7 @@ void InitArrays(py::module_& m) {
             return py::make_tuple(C, R, L);
           },
           py::arg("LowCol"), py::arg("HighCol"), py::arg("LowRow"), py::arg("HighRow"), py::arg("LowLayer"),
-          py::arg("HighLayer"), py::arg("Value"),
-          "The cell nearest to Value.\n\nReturns: (ColIx, RowIx, LayerIx).")
+          py::arg("HighLayer"), py::arg("Value"), "The cell nearest to Value.\n\nReturns: (ColIx, RowIx, LayerIx).")
       .def("CRCofData", &M3::CRCofData, "The check sum of the elements.\n\nReturns: str.")
       .def("SaveAsXMLFile", &M3::SaveAsXMLFile, py::arg("FName"), py::arg("DataID") = "",
            "Writes the interchange text file.\n\nReturns: bool.")
@@ -192,9 +191,7 @@ void InitArrays(py::module_& m) {
       .def("__array__", &ArrayOf, py::arg("dtype") = py::none(), "numpy.asarray(m): a view (see to_numpy).")
       .def_property_readonly(
           "shape",
-          [](const M4& x) {
-            return py::make_tuple(x.NrOfRows(), x.NrOfColumns(), x.NrOfLayers(), x.NrOfTimeSlots());
-          },
+          [](const M4& x) { return py::make_tuple(x.NrOfRows(), x.NrOfColumns(), x.NrOfLayers(), x.NrOfTimeSlots()); },
           "(NrOfRows, NrOfColumns, NrOfLayers, NrOfTimeSlots).")
       .def("NrOfColumns", &M4::NrOfColumns, "Columns.\n\nReturns: int.")
       .def("NrOfRows", &M4::NrOfRows, "Rows.\n\nReturns: int.")
@@ -214,13 +211,15 @@ void InitArrays(py::module_& m) {
            "Sets an element (ignored outside).")
       .def("DataID", &M4::DataID, "The data identifier.\n\nReturns: str.")
       .def("SetDataID", &M4::SetDataID, py::arg("Value"), "Sets the data identifier.")
-      .def("OnChange", [](const M4& x) { return PyFn::Callable<NotifyFn>(x.OnChange()); },
-           "The change handler, or None.")
+      .def(
+          "OnChange", [](const M4& x) { return PyFn::Callable<NotifyFn>(x.OnChange()); },
+          "The change handler, or None.")
       .def(
           "SetOnChange", [](M4& x, py::object F) { x.SetOnChange(HandlerFrom<NotifyFn, nuv::TNotifyEvent>(F)); },
           py::arg("Handler"), "Sets the change handler Handler(sender) (None removes it).")
-      .def("OnPercentDone", [](const M4& x) { return PyFn::Callable<PercentDoneFn>(x.OnPercentDone()); },
-           "The progress handler of the file operations, or None.")
+      .def(
+          "OnPercentDone", [](const M4& x) { return PyFn::Callable<PercentDoneFn>(x.OnPercentDone()); },
+          "The progress handler of the file operations, or None.")
       .def(
           "SetOnPercentDone",
           [](M4& x, py::object F) { x.SetOnPercentDone(HandlerFrom<PercentDoneFn, nuv::TOnPercentDoneEvent>(F)); },
@@ -272,10 +271,9 @@ void InitArrays(py::module_& m) {
           [](const M4& x, double P, int LC, int HC, int LR, int HR, int LL, int HL, int LT, int HT, int S) {
             return NoGIL({&x}, [&] { return x.Percentile(P, LC, HC, LR, HR, LL, HL, LT, HT, S); });
           },
-          py::arg("prob"), py::arg("LowCol") = 0, py::arg("HighCol") = 0, py::arg("LowRow") = 0,
-          py::arg("HighRow") = 0, py::arg("LowLayer") = 0, py::arg("HighLayer") = 0, py::arg("LowTimeSlot") = 0,
-          py::arg("HighTimeSlot") = 0, py::arg("SampleSize") = 0,
-          "The value of rank round(n prob / 100) of the block.\n\nReturns: float.")
+          py::arg("prob"), py::arg("LowCol") = 0, py::arg("HighCol") = 0, py::arg("LowRow") = 0, py::arg("HighRow") = 0,
+          py::arg("LowLayer") = 0, py::arg("HighLayer") = 0, py::arg("LowTimeSlot") = 0, py::arg("HighTimeSlot") = 0,
+          py::arg("SampleSize") = 0, "The value of rank round(n prob / 100) of the block.\n\nReturns: float.")
       .def("CRCofData", &M4::CRCofData, "The check sum of the elements.\n\nReturns: str.")
       .def(
           "MeanOfLayersToMatrix",
@@ -336,8 +334,8 @@ void InitArrays(py::module_& m) {
             int C = 0, R = 0, L = 0, T = 0;
             std::string ID;
             if (!x.ReadBinaryHeader(N, C, R, L, T, ID)) return py::none();
-            return NamedResult("BinaryHeader4D", {"NrColumns", "NrRows", "NrLayers", "NrTimeSlots", "DataID"})(
-                C, R, L, T, ID);
+            return NamedResult("BinaryHeader4D", {"NrColumns", "NrRows", "NrLayers", "NrTimeSlots", "DataID"})(C, R, L,
+                                                                                                               T, ID);
           },
           py::arg("FName"),
           "The header of a binary block file.\n\n"

@@ -257,8 +257,7 @@ py::object NamedResult(const char* Name, std::initializer_list<const char*> Fiel
 void InitErrors(py::module_& m) {
   // Held for the life of the process (never released at exit).
   static auto* Base = new py::object(py::exception<nuv::ENUVError>(m, "NUVError", PyExc_Exception));
-  Base->attr("__doc__") =
-      "Root of the library's exceptions; str(e) is the library's message. One subclass per module.";
+  Base->attr("__doc__") = "Root of the library's exceptions; str(e) is the library's message. One subclass per module.";
   auto Add = [&](const char* Name, const char* Doc) {
     auto* T = new py::object(py::exception<nuv::Exception>(m, Name, Base->ptr()));
     T->attr("__doc__") = Doc;
@@ -319,27 +318,31 @@ struct FeedBackFn : PyFn {
 }  // namespace
 
 void InitHooks(py::module_& m) {
-  m.def("ProcStat", [] { return nuv::ProcStat; },
-        "The progress counter of long computations (1 is added per outer step).\n\nReturns: float.");
-  m.def("SetProcStat", [](double Value) { nuv::ProcStat = Value; }, py::arg("Value"),
-        "Sets the progress counter.\n\nArgs: Value (float).");
-  m.def("MathFeedBackProc", [] { return PyFn::Callable<FeedBackFn>(nuv::MathFeedBackProc); },
-        "The progress callable of long computations, or None.\n\nReturns: callable(progress: float) or None.");
+  m.def(
+      "ProcStat", [] { return nuv::ProcStat; },
+      "The progress counter of long computations (1 is added per outer step).\n\nReturns: float.");
+  m.def(
+      "SetProcStat", [](double Value) { nuv::ProcStat = Value; }, py::arg("Value"),
+      "Sets the progress counter.\n\nArgs: Value (float).");
+  m.def(
+      "MathFeedBackProc", [] { return PyFn::Callable<FeedBackFn>(nuv::MathFeedBackProc); },
+      "The progress callable of long computations, or None.\n\nReturns: callable(progress: float) or None.");
   m.def(
       "SetMathFeedBackProc",
-      [](py::object F) { nuv::MathFeedBackProc = HandlerFrom<FeedBackFn, nuv::TMathFeedBackProc>(F); },
-      py::arg("Proc"),
+      [](py::object F) { nuv::MathFeedBackProc = HandlerFrom<FeedBackFn, nuv::TMathFeedBackProc>(F); }, py::arg("Proc"),
       "Sets the progress callable, called as Proc(ProcStat) once per outer step of long computations\n"
       "(matrix inversion, covariance, eigenvectors, k-means, sorting, ...); None removes it. It runs\n"
       "with the GIL held; an exception it raises ends the computation and passes to the caller.\n\n"
       "Args: Proc (callable(float) or None).");
-  m.def("AbortMathProc", [] { return nuv::AbortMathProc.load(); },
-        "Whether the abort flag of long computations is set.\n\nReturns: bool.");
-  m.def("SetAbortMathProc", [](bool Value) { nuv::AbortMathProc = Value; }, py::arg("Value"),
-        "Sets or clears the abort flag; computations that honour it stop with a failure result.\n"
-        "May be called from another Python thread (computations run without the GIL) or from a\n"
-        "progress callable. Some computations clear it when they start (see their documentation).\n\n"
-        "Args: Value (bool).");
+  m.def(
+      "AbortMathProc", [] { return nuv::AbortMathProc.load(); },
+      "Whether the abort flag of long computations is set.\n\nReturns: bool.");
+  m.def(
+      "SetAbortMathProc", [](bool Value) { nuv::AbortMathProc = Value; }, py::arg("Value"),
+      "Sets or clears the abort flag; computations that honour it stop with a failure result.\n"
+      "May be called from another Python thread (computations run without the GIL) or from a\n"
+      "progress callable. Some computations clear it when they start (see their documentation).\n\n"
+      "Args: Value (bool).");
   // Drop the Python progress callable before the interpreter goes away.
   py::module_::import("atexit").attr("register")(py::cpp_function([] { nuv::MathFeedBackProc = nullptr; }));
 }

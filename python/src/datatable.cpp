@@ -2,9 +2,9 @@
 // TDataTable: cell values with states, scale types, category labels, names and
 // attributes; NumPy view of the values, statistics, structure operations and the
 // interchange files.
-#include "common.h"
-
 #include <cstring>
+
+#include "common.h"
 
 namespace nuvpy {
 
@@ -86,12 +86,14 @@ void InitDataTable(py::module_& m) {
           py::arg("NrCols"), py::arg("NrRows"), "Resizes; surviving cells keep everything.")
       .def("Comment", &DT::Comment, "The comment.")
       .def("SetComment", &DT::SetComment, py::arg("Value"), "Sets the comment (control characters removed).")
-      .def("OnChange", [](const DT& t) { return PyFn::Callable<NotifyFn>(t.OnChange()); }, "The change handler.")
+      .def(
+          "OnChange", [](const DT& t) { return PyFn::Callable<NotifyFn>(t.OnChange()); }, "The change handler.")
       .def(
           "SetOnChange", [](DT& t, py::object F) { t.SetOnChange(HandlerFrom<NotifyFn, nuv::TNotifyEvent>(F)); },
           py::arg("Handler"), "Sets the data change handler Handler(sender) (None removes it).")
-      .def("OnPercentDone", [](const DT& t) { return PyFn::Callable<PercentDoneFn>(t.OnPercentDone()); },
-           "The progress handler.")
+      .def(
+          "OnPercentDone", [](const DT& t) { return PyFn::Callable<PercentDoneFn>(t.OnPercentDone()); },
+          "The progress handler.")
       .def(
           "SetOnPercentDone",
           [](DT& t, py::object F) { t.SetOnPercentDone(HandlerFrom<PercentDoneFn, nuv::TOnPercentDoneEvent>(F)); },
@@ -108,8 +110,7 @@ void InitDataTable(py::module_& m) {
       .def("IsEmpty", &DT::IsEmpty, py::arg("ACol"), py::arg("ARow"), "State bit 2.")
       .def("SetIsEmpty", &DT::SetIsEmpty, py::arg("ACol"), py::arg("ARow"), py::arg("Value"), "Sets state bit 2.")
       .def("IsImputed", &DT::IsImputed, py::arg("ACol"), py::arg("ARow"), "State bit 32.")
-      .def("SetIsImputed", &DT::SetIsImputed, py::arg("ACol"), py::arg("ARow"), py::arg("Value"),
-           "Sets state bit 32.")
+      .def("SetIsImputed", &DT::SetIsImputed, py::arg("ACol"), py::arg("ARow"), py::arg("Value"), "Sets state bit 32.")
       .def("SetAllCellStates", &DT::SetAllCellStates, py::arg("CellState"), "Sets every state.")
       .def("UnmarkAllCells", &DT::UnmarkAllCells, "Clears bits 64 and 128.")
       .def("InvertCellStates", &DT::InvertCellStates, py::arg("StateMask"), "XORs every state with StateMask.")
@@ -233,8 +234,7 @@ void InitDataTable(py::module_& m) {
             const double V = NoGIL({t.NumericData()}, [&] { return t.PercentileOfNumCells(P, LC, LR, HC, HR, N); });
             return NamedResult("PercentileOfCells", {"Result", "NumData"})(V, N);
           },
-          py::arg("prob"), py::arg("LowCol") = 0, py::arg("LowRow") = 0, py::arg("HighCol") = 0,
-          py::arg("HighRow") = 0,
+          py::arg("prob"), py::arg("LowCol") = 0, py::arg("LowRow") = 0, py::arg("HighCol") = 0, py::arg("HighRow") = 0,
           "Interpolated percentile of the numeric cells.\n\nReturns: PercentileOfCells(Result, NumData).")
       .def(
           "CopyCellsToVector",
@@ -254,7 +254,8 @@ void InitDataTable(py::module_& m) {
             const int N = std::max(HC - LC + 1, 0);
             auto C = std::make_unique<nuv::TMatrix>();
             C->Resize(N, N);
-            if (!NoGIL({t.NumericData()}, [&] { return t.CalcCovar(C.get(), LC, HC, LR, HR, Mode); })) return py::none();
+            if (!NoGIL({t.NumericData()}, [&] { return t.CalcCovar(C.get(), LC, HC, LR, HR, Mode); }))
+              return py::none();
             return py::cast(std::move(C));
           },
           py::arg("LoC") = 0, py::arg("HiC") = 0, py::arg("LoR") = 0, py::arg("HiR") = 0, py::arg("Mode") = 1,
@@ -291,8 +292,8 @@ void InitDataTable(py::module_& m) {
           py::arg("IncludeRowHeaders") = true,
           "Replaces the table by a CSV file.\n\nReturns: 0 on success, else a negative code.")
       .def(
-          "ExportAsASC", [](const DT& t, const std::string& N, int P) { return t.ExportAsASC(N, P); },
-          py::arg("FName"), py::arg("Precision") = 6, "Writes an ASC file.\n\nReturns: '' or the reason.")
+          "ExportAsASC", [](const DT& t, const std::string& N, int P) { return t.ExportAsASC(N, P); }, py::arg("FName"),
+          py::arg("Precision") = 6, "Writes an ASC file.\n\nReturns: '' or the reason.")
       .def(
           "ImportASC",
           [](DT& t, const std::string& N) {

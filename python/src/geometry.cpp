@@ -27,8 +27,8 @@ void InitGeometry(py::module_& m) {
       .def("LineThroughPoint", &L::LineThroughPoint, py::arg("x"), py::arg("y"), py::arg("Angle"),
            "The line through (x, y) at Angle (radians).")
       .def(
-          "NormalLine", [](L& l, double x, double y, const L& O) { l.NormalLine(x, y, O); }, py::arg("x"),
-          py::arg("y"), py::arg("Other"), "The normal of Other through (x, y).")
+          "NormalLine", [](L& l, double x, double y, const L& O) { l.NormalLine(x, y, O); }, py::arg("x"), py::arg("y"),
+          py::arg("Other"), "The normal of Other through (x, y).")
       .def(
           "ParallelLine", [](L& l, double x, double y, const L& O) { l.ParallelLine(x, y, O); }, py::arg("x"),
           py::arg("y"), py::arg("Other"), "The parallel of Other through (x, y).")
@@ -98,7 +98,8 @@ void InitGeometry(py::module_& m) {
         nuv::Convex2DHull(Pts, Hull);
         return PointsToArray(Hull);
       },
-      py::arg("Points"), "Convex hull (counter-clockwise).\n\nArgs: Points ((n, 2) array-like).\n"
+      py::arg("Points"),
+      "Convex hull (counter-clockwise).\n\nArgs: Points ((n, 2) array-like).\n"
       "Returns: (h, 2) ndarray.");
 }
 

@@ -36,8 +36,9 @@ void InitKohonen(py::module_& m) {
       .def("CurrentStep", &K::CurrentStep, "The step to run next.")
       .def("CurrentNeighbors", &K::CurrentNeighbors, "Radius of the last step begun.")
       .def("CurrentAlpha", &K::CurrentAlpha, "Rate of the last step begun.")
-      .def("OnFeedback", [](const K& k) { return PyFn::Callable<PercentDoneFn>(k.OnFeedback()); },
-           "The step handler, or None.")
+      .def(
+          "OnFeedback", [](const K& k) { return PyFn::Callable<PercentDoneFn>(k.OnFeedback()); },
+          "The step handler, or None.")
       .def(
           "SetOnFeedback",
           [](K& k, py::object F) { k.SetOnFeedback(HandlerFrom<PercentDoneFn, nuv::TOnPercentDoneEvent>(F)); },
@@ -82,7 +83,8 @@ void InitKohonen(py::module_& m) {
       .def(
           "ContinueTraining", [](K& k) { NoGIL({&k}, [&] { k.ContinueTraining(); }); },
           "Runs the remaining steps from CurrentStep.")
-      .def("AbortTraining", &K::AbortTraining, "Stops the training after the running step (from OnFeedback).")
+      .def("AbortTraining", &K::AbortTraining,
+           "Stops the training after the running step; call it from OnFeedback (the training thread).")
       .def(
           "ApplyIt",
           [](const K& k, const VectorArg& In) {

@@ -14,8 +14,8 @@ py::object Scanned(F&& Scan, const std::string& Text, int Position) {
   return NamedResult("Scanned", {"Value", "Position"})(V, Position);
 }
 
-#define NUV_SCAN_DOC                                                                    \
-  "\n\nArgs: Text (str), Position (int, 1-based start).\n"                                   \
+#define NUV_SCAN_DOC                                                                          \
+  "\n\nArgs: Text (str), Position (int, 1-based start).\n"                                    \
   "Returns: Scanned(Value, Position): the value (0 on failure) and the position after the \n" \
   "number (unchanged on failure)."
 
@@ -73,8 +73,8 @@ void InitMath1(py::module_& m) {
       "CenteredPolynomial",
       [](py::handle Coeffs, int Order, double Center, double x) {
         auto C = DoubleArray(Coeffs);
-        return nuv::CenteredPolynomial(std::span<const double>(C.data(), static_cast<size_t>(C.size())), Order,
-                                       Center, x);
+        return nuv::CenteredPolynomial(std::span<const double>(C.data(), static_cast<size_t>(C.size())), Order, Center,
+                                       x);
       },
       py::arg("Coeffs"), py::arg("Order"), py::arg("Center"), py::arg("x"),
       "Sum of Coeffs[i] (x - Center)^i for i = 0..Order.\n\nReturns: float.");
@@ -129,7 +129,8 @@ void InitMath1(py::module_& m) {
   m.def("LongRand", &nuv::LongRand, py::arg("Seed") = 0,
         "Combined congruential generator (seed 0 continues).\n\nReturns: float.");
   m.def(
-      "Random", [](py::object Range) -> py::object {
+      "Random",
+      [](py::object Range) -> py::object {
         if (Range.is_none()) return py::float_(nuv::Random());
         return py::int_(nuv::Random(Range.cast<int>()));
       },

@@ -46,6 +46,17 @@ void BindFilter(py::module_& m, const char* Name, TFilter F, const char* What) {
       py::arg("SourceVec"), py::arg("FirstElem"), py::arg("LastElem"), py::arg("WindowLength"), What);
 }
 
+// A polynomial fit of the given order into a new coefficient array, run without the
+// GIL: Fit(order, coefficients) -> success.
+template <class Fn>
+std::pair<bool, py::array_t<double>> PolyFit(const nuv::TCurveFit& c, int Order, Fn&& Fit) {
+  if (Order < 0 || Order > 255) throw py::value_error("polynomial fit: Order must be 0..255");
+  py::array_t<double> k(Order + 1);
+  const std::span<double> K(k.mutable_data(), static_cast<size_t>(Order) + 1);
+  const bool R = NoGIL({&c}, [&] { return Fit(static_cast<uint8_t>(Order), K); });
+  return {R, k};
+}
+
 }  // namespace
 
 void InitMath2(py::module_& m) {
@@ -73,8 +84,7 @@ void InitMath2(py::module_& m) {
       "Eigenvalues and eigenvectors of a symmetric matrix by cyclic Jacobi rotations into the eigen\n"
       "state (read with GetEigenResult). A TMatrix argument has its upper triangle overwritten.\n\n"
       "Args: Mat (TMatrix or array-like).\nReturns: bool, False when not converged or aborted.");
-  m.def("GetEigenResult", py::overload_cast<int, int>(&nuv::GetEigenResult), py::arg("EigNum"),
-        py::arg("Component"),
+  m.def("GetEigenResult", py::overload_cast<int, int>(&nuv::GetEigenResult), py::arg("EigNum"), py::arg("Component"),
         "Component 0: eigenvalue EigNum; 1..N: component of eigenvector EigNum (0 outside).\n\n"
         "Returns: float.");
   m.def(
@@ -137,8 +147,8 @@ void InitMath2(py::module_& m) {
         auto C = std::make_unique<nuv::TMatrix>();
         auto A = std::make_unique<nuv::TIntVector>();
         auto S = std::make_unique<nuv::TIntVector>();
-        const double R =
-            NoGIL({}, [&] { return nuv::kMeansClustering(Data.get(), 0, 0, NumClust, Seed, C.get(), A.get(), S.get()); });
+        const double R = NoGIL(
+            {}, [&] { return nuv::kMeansClustering(Data.get(), 0, 0, NumClust, Seed, C.get(), A.get(), S.get()); });
         return NamedResult("kMeansClustering", {"Result", "ClustCenters", "ClustAssignment", "ClustSize"})(
             R, std::move(C), std::move(A), std::move(S));
       },
@@ -225,8 +235,7 @@ void InitMath2(py::module_& m) {
         NoGIL({}, [&] { nuv::EstimateByKNN(Data.get(), Targets.get(), k, Mode, Param, Query.get(), E, D); });
         return NamedResult("EstimateByKNN", {"Estimate", "MeanDist"})(E, D);
       },
-      py::arg("DataMat"), py::arg("TargetValues"), py::arg("k"), py::arg("Mode"), py::arg("Param"),
-      py::arg("Query"),
+      py::arg("DataMat"), py::arg("TargetValues"), py::arg("k"), py::arg("Mode"), py::arg("Param"), py::arg("Query"),
       "kNN estimate of the target at Query.\n\nArgs: DataMat, TargetValues, k, Mode (TKnnWMode), Param,\n"
       "Query.\nReturns: EstimateByKNN(Estimate, MeanDist).");
   m.def(
@@ -243,8 +252,7 @@ void InitMath2(py::module_& m) {
   m.def(
       "CalcGaussKernel",
       [](const VectorArg& a, const VectorArg& b, double W) { return nuv::CalcGaussKernel(a.get(), b.get(), W); },
-      py::arg("a"), py::arg("b"), py::arg("Width"),
-      "exp(-min(|a - b|^2 / Width^2, 20)).\n\nReturns: float.");
+      py::arg("a"), py::arg("b"), py::arg("Width"), "exp(-min(|a - b|^2 / Width^2, 20)).\n\nReturns: float.");
   m.def(
       "CalcGaussKernelMat",
       [](const VectorArg& a, const MatrixArg& M, int Row, double W) {
@@ -291,7 +299,7 @@ void InitMath2(py::module_& m) {
         bool Singular = false;
         const bool R = NoGIL({}, [&] { return nuv::MultiLinReg(X.get(), y.get(), B.get(), SE.get(), Singular); });
         return NamedResult("MultiLinReg", {"Result", "RegCoeff", "StdErrCoeff", "Singular"})(R, std::move(B),
-                                                                                          std::move(SE), Singular);
+                                                                                             std::move(SE), Singular);
       },
       py::arg("IndepVar"), py::arg("DepVar"),
       "Multiple linear regression y = b_1 x_1 + ... + b_m x_m + b_0 by least squares.\n\n"
@@ -315,7 +323,7 @@ void InitMath2(py::module_& m) {
         U->Clone(A.get());
         const bool R = NoGIL({}, [&] { return nuv::SingValDecomp(U.get(), V.get(), W.get()); });
         return NamedResult("SingValDecomp", {"Result", "MatU", "MatV", "VecW"})(R, std::move(U), std::move(V),
-                                                                              std::move(W));
+                                                                                std::move(W));
       },
       py::arg("MatA"),
       "Singular value decomposition A = U diag(W) V^T (A is not changed). Honours AbortMathProc.\n\n"
@@ -442,15 +450,10 @@ void InitMath2(py::module_& m) {
       .def(
           "CalcPolyFit",
           [](const CF& c, int Order) {
-            if (Order < 0 || Order > 255) throw py::value_error("CalcPolyFit: Order must be 0..255");
-            py::array_t<double> k(Order + 1);
             double q = 0;
             bool Near = false;
-            double* K = k.mutable_data();
-            const bool R = NoGIL({&c}, [&] {
-              return c.CalcPolyFit(static_cast<uint8_t>(Order), std::span<double>(K, static_cast<size_t>(Order) + 1),
-                                   q, Near);
-            });
+            auto [R, k] =
+                PolyFit(c, Order, [&](uint8_t O, std::span<double> K) { return c.CalcPolyFit(O, K, q, Near); });
             return NamedResult("PolyFit", {"Result", "k", "FitQual", "NearSingular"})(R, k, q, Near);
           },
           py::arg("Order"),
@@ -532,17 +535,12 @@ void InitMath2(py::module_& m) {
       .def(
           "CalcCenteredPolyFit",
           [](const CF& c, int Order, double XShift) {
-            if (Order < 0 || Order > 255) throw py::value_error("CalcCenteredPolyFit: Order must be 0..255");
-            py::array_t<double> k(Order + 1);
             double q = 0;
             bool Near = false;
-            double* K = k.mutable_data();
-            const bool R = NoGIL({&c}, [&] {
-              return c.CalcCenteredPolyFit(static_cast<uint8_t>(Order),
-                                           std::span<double>(K, static_cast<size_t>(Order) + 1), XShift, q, Near);
-            });
-            return NamedResult("CenteredPolyFit", {"Result", "k", "XShift", "FitQual", "NearSingular"})(R, k, XShift,
-                                                                                                     q, Near);
+            auto [R, k] = PolyFit(
+                c, Order, [&](uint8_t O, std::span<double> K) { return c.CalcCenteredPolyFit(O, K, XShift, q, Near); });
+            return NamedResult("CenteredPolyFit", {"Result", "k", "XShift", "FitQual", "NearSingular"})(R, k, XShift, q,
+                                                                                                        Near);
           },
           py::arg("Order"), py::arg("XShift") = 0.0,
           "Polynomial y = k[0] + sum k[j] (x - XShift)^j, solved on scaled centred x (XShift 0: the mean).\n\n"
@@ -553,9 +551,8 @@ void InitMath2(py::module_& m) {
             int n = 0;
             double mx = 0, my = 0, sx = 0, sy = 0, md = 0, sd = 0, r = 0;
             c.CalcStatistics(n, mx, my, sx, sy, md, sd, r);
-            return NamedResult("CurveStatistics",
-                               {"n", "MeanX", "MeanY", "StdevX", "StdevY", "MeanDiff", "StdevDiff", "rxy"})(
-                n, mx, my, sx, sy, md, sd, r);
+            return NamedResult("CurveStatistics", {"n", "MeanX", "MeanY", "StdevX", "StdevY", "MeanDiff", "StdevDiff",
+                                                   "rxy"})(n, mx, my, sx, sy, md, sd, r);
           },
           "Means, deviations, mean difference and correlation in one call.\n\n"
           "Returns: CurveStatistics(n, MeanX, MeanY, StdevX, StdevY, MeanDiff, StdevDiff, rxy).")
@@ -565,9 +562,8 @@ void InitMath2(py::module_& m) {
             int dfReg = 0, dfRes = 0, dfTot = 0;
             double SSRes = 0, SSReg = 0, SSTot = 0, MSRes = 0, MSReg = 0, F = 0;
             c.CalcAnovaReg(NumRegressors, InclConst, dfReg, dfRes, dfTot, SSRes, SSReg, SSTot, MSRes, MSReg, F);
-            return NamedResult("AnovaReg",
-                               {"dfReg", "dfRes", "dfTot", "SSRes", "SSReg", "SSTot", "MSRes", "MSReg", "F"})(
-                dfReg, dfRes, dfTot, SSRes, SSReg, SSTot, MSRes, MSReg, F);
+            return NamedResult("AnovaReg", {"dfReg", "dfRes", "dfTot", "SSRes", "SSReg", "SSTot", "MSRes", "MSReg",
+                                            "F"})(dfReg, dfRes, dfTot, SSRes, SSReg, SSTot, MSRes, MSReg, F);
           },
           py::arg("NumRegressors"), py::arg("InclConst"),
           "Analysis of variance of a regression whose pairs are (observed y, estimated y).\n\n"
@@ -580,7 +576,7 @@ void InitMath2(py::module_& m) {
         bool Singular = false;
         const bool R = NoGIL({}, [&] { return nuv::RidgeReg(X.get(), y.get(), Ridge, B.get(), Fit.get(), Singular); });
         return NamedResult("RidgeReg", {"Result", "RegCoeff", "Fitted", "Singular"})(R, std::move(B), std::move(Fit),
-                                                                                  Singular);
+                                                                                     Singular);
       },
       py::arg("IndepVar"), py::arg("DepVar"), py::arg("RidgeFact"),
       "Ridge regression in the original units (centred columns, the constant not penalised).\n\n"

@@ -100,13 +100,15 @@ void BindMatrixCommon(py::class_<M, nuv::TComponent>& c) {
            "Sets element (Nc, Nr) (ignored outside), firing OnChange.\n\nArgs: Nc, Nr (int), Value.")
       .def("DataID", &M::DataID, "The data identifier.\n\nReturns: str.")
       .def("SetDataID", &M::SetDataID, py::arg("Value"), "Sets the data identifier.\n\nArgs: Value (str).")
-      .def("OnChange", [](const M& x) { return PyFn::Callable<NotifyFn>(x.OnChange()); },
-           "The change handler, or None.\n\nReturns: callable(sender) or None.")
+      .def(
+          "OnChange", [](const M& x) { return PyFn::Callable<NotifyFn>(x.OnChange()); },
+          "The change handler, or None.\n\nReturns: callable(sender) or None.")
       .def(
           "SetOnChange", [](M& x, py::object F) { x.SetOnChange(HandlerFrom<NotifyFn, nuv::TNotifyEvent>(F)); },
           py::arg("Handler"), "Sets the change handler Handler(sender) (None removes it).\n\nArgs: Handler.")
-      .def("OnSortExchange", [](const M& x) { return PyFn::Callable<SortExchgFn>(x.OnSortExchange()); },
-           "The sort-exchange handler, or None.\n\nReturns: callable or None.")
+      .def(
+          "OnSortExchange", [](const M& x) { return PyFn::Callable<SortExchgFn>(x.OnSortExchange()); },
+          "The sort-exchange handler, or None.\n\nReturns: callable or None.")
       .def(
           "SetOnSortExchange",
           [](M& x, py::object F) { x.SetOnSortExchange(HandlerFrom<SortExchgFn, nuv::TSortExchgEvent>(F)); },
@@ -175,8 +177,7 @@ void BindMatrixCommon(py::class_<M, nuv::TComponent>& c) {
           "Args: MatSource (matrix or array-like), the source block bounds and the destination (int).")
       .def("ExchangeColumns", &M::ExchangeColumns, py::arg("c1"), py::arg("c2"),
            "Exchanges two columns.\n\nArgs: c1, c2 (int).")
-      .def("ExchangeRows", &M::ExchangeRows, py::arg("r1"), py::arg("r2"),
-           "Exchanges two rows.\n\nArgs: r1, r2 (int).")
+      .def("ExchangeRows", &M::ExchangeRows, py::arg("r1"), py::arg("r2"), "Exchanges two rows.\n\nArgs: r1, r2 (int).")
       .def("MirrorColumns", &M::MirrorColumns, "Reverses the order of the columns.")
       .def("MirrorRows", &M::MirrorRows, "Reverses the order of the rows.")
       .def(
@@ -278,8 +279,8 @@ void BindMatrixCommon(py::class_<M, nuv::TComponent>& c) {
           [](const M& x, double Prob, int LC, int LR, int HC, int HR, int Sample) {
             return NoGIL({&x}, [&] { return x.Percentile(Prob, LC, LR, HC, HR, Sample); });
           },
-          py::arg("prob"), py::arg("LowCol") = 0, py::arg("LowRow") = 0, py::arg("HighCol") = 0,
-          py::arg("HighRow") = 0, py::arg("SampleSize") = 0,
+          py::arg("prob"), py::arg("LowCol") = 0, py::arg("LowRow") = 0, py::arg("HighCol") = 0, py::arg("HighRow") = 0,
+          py::arg("SampleSize") = 0,
           "The value of rank round(n prob / 100) of the block (no interpolation); SampleSize > 0 draws a\n"
           "random sample of that size first.\n\nArgs: prob (percent), block bounds, SampleSize (int).\n"
           "Returns: the value.")
@@ -312,8 +313,7 @@ void BindMatrixCommon(py::class_<M, nuv::TComponent>& c) {
           py::arg("LowCol"), py::arg("HighCol"), py::arg("LowRow"), py::arg("HighRow"), py::arg("Value"),
           "Place of the element nearest to Value (note the order of the bounds).\n\n"
           "Returns: (ColIx, RowIx), (0, 0) when none.")
-      .def("FindInSortedColumn", &M::FindInSortedColumn, py::arg("Col"), py::arg("ColIsAscending"),
-           py::arg("Value"),
+      .def("FindInSortedColumn", &M::FindInSortedColumn, py::arg("Col"), py::arg("ColIsAscending"), py::arg("Value"),
            "Binary search of Value in a sorted column.\n\nArgs: Col (int), ColIsAscending (bool), Value.\n"
            "Returns: the row (0 for a column outside).")
       .def("CRCofData", &M::CRCofData, "The check sum of the elements, column by column.\n\nReturns: str.")
@@ -453,7 +453,8 @@ void InitMatrices(py::module_& m) {
           "  a copy; the view keeps the matrix alive, writes through it raise no OnChange, and while it\n"
           "  exists any resize of the matrix raises BufferError. True gives an independent copy.\n"
           "Returns: numpy.ndarray.")
-      .def("__array__", &ArrayOf, py::arg("dtype") = py::none(), "numpy.asarray(m): a view of the elements (see to_numpy).")
+      .def("__array__", &ArrayOf, py::arg("dtype") = py::none(),
+           "numpy.asarray(m): a view of the elements (see to_numpy).")
       .def(
           "Assign",
           [](nuv::TMatrix& x, const nuv::TMatrix& Src) {
@@ -465,8 +466,9 @@ void InitMatrices(py::module_& m) {
            "Precision(1): significant digits, Precision(2): decimals of the interchange text.\n\nReturns: int.")
       .def("SetPrecision", &nuv::TMatrix::SetPrecision, py::arg("ix"), py::arg("Value"),
            "Sets Precision(ix) (limited to -1..25).\n\nArgs: ix, Value (int).")
-      .def("OnCalcDistance", [](const nuv::TMatrix& x) { return PyFn::Callable<CalcDistanceFn>(x.OnCalcDistance()); },
-           "The user distance handler, or None.\n\nReturns: callable or None.")
+      .def(
+          "OnCalcDistance", [](const nuv::TMatrix& x) { return PyFn::Callable<CalcDistanceFn>(x.OnCalcDistance()); },
+          "The user distance handler, or None.\n\nReturns: callable or None.")
       .def(
           "SetOnCalcDistance",
           [](nuv::TMatrix& x, py::object F) {
@@ -484,8 +486,8 @@ void InitMatrices(py::module_& m) {
           [](nuv::TMatrix& x, nuv::TDims Dim, const VectorArg& V, int First, int Last, int DC, int DR) {
             x.CopyFromVec(Dim, V.get(), First, Last, DC, DR);
           },
-          py::arg("Dim"), py::arg("VecSource"), py::arg("Source1stElem"), py::arg("SourceLastElem"),
-          py::arg("DestCol"), py::arg("DestRow"),
+          py::arg("Dim"), py::arg("VecSource"), py::arg("Source1stElem"), py::arg("SourceLastElem"), py::arg("DestCol"),
+          py::arg("DestRow"),
           "Copies vector elements along a row (dimColumns) or down a column (dimRows) from (DestCol, DestRow).\n\n"
           "Args: Dim (TDims), VecSource (vector or array-like), Source1stElem, SourceLastElem, DestCol,\n"
           "DestRow (int).")
@@ -554,7 +556,8 @@ void InitMatrices(py::module_& m) {
              double Width) -> py::object {
             auto H = std::make_unique<nuv::TIntVector>();
             int U = 0, O = 0, MaxCnt = 0;
-            if (!NoGIL({&x}, [&] { return x.Histogram(LX, LY, HX, HY, FirstBin, LastBin, Width, H.get(), U, O, MaxCnt); }))
+            if (!NoGIL({&x},
+                       [&] { return x.Histogram(LX, LY, HX, HY, FirstBin, LastBin, Width, H.get(), U, O, MaxCnt); }))
               return py::none();
             return NamedResult("Histogram", {"Histo", "Underflow", "Overflow", "MaxCnt"})(std::move(H), U, O, MaxCnt);
           },
@@ -615,7 +618,8 @@ void InitMatrices(py::module_& m) {
             NoGIL({&x}, [&] { x.CalcDistMat(Mode, D.get()); });
             return D;
           },
-          py::arg("Mode"), "The distance matrix of the rows.\n\nArgs: Mode (TDistMode).\nReturns: a new n x n TMatrix.");
+          py::arg("Mode"),
+          "The distance matrix of the rows.\n\nArgs: Mode (TDistMode).\nReturns: a new n x n TMatrix.");
   BindMatrixCommon(c);
 
   py::class_<nuv::TIntMatrix, nuv::TComponent> ic(
@@ -624,7 +628,8 @@ void InitMatrices(py::module_& m) {
       "NumPy: a[r - 1, c - 1] is Elem(c, r); to_numpy() and from_numpy() always copy (the store may be sparse).");
   ic.def(py::init<>(), "A dense 1 x 1 matrix holding 0.")
       .def_static(
-          "CreateSparse", [](int AllocBy) { return std::unique_ptr<nuv::TIntMatrix>(nuv::TIntMatrix::CreateSparse(nullptr, AllocBy)); },
+          "CreateSparse",
+          [](int AllocBy) { return std::unique_ptr<nuv::TIntMatrix>(nuv::TIntMatrix::CreateSparse(nullptr, AllocBy)); },
           py::arg("AllocBy"),
           "A new sparse matrix that grows its entry list by AllocBy entries.\n\nReturns: TIntMatrix.")
       .def_static(

@@ -88,11 +88,13 @@ void InitSignal(py::module_& m) {
       .def("SetWgtFunction", &FF::SetWgtFunction, py::arg("Index"), py::arg("Value"), "Sets the user window.")
       .def("PowerSpec", &FF::PowerSpec, py::arg("Line"), "Power of line k (0..N/2).\n\nReturns: float.")
       .def(
-          "PowerSpec", [](const FF& f) { return Gather(0, f.SpectrumSize() / 2, [&](int k) { return f.PowerSpec(k); }); },
+          "PowerSpec",
+          [](const FF& f) { return Gather(0, f.SpectrumSize() / 2, [&](int k) { return f.PowerSpec(k); }); },
           "The power of lines 0..N/2.\n\nReturns: ndarray.")
       .def("Magnitude", &FF::Magnitude, py::arg("Line"), "Magnitude of line k.\n\nReturns: float.")
       .def(
-          "Magnitude", [](const FF& f) { return Gather(0, f.SpectrumSize() / 2, [&](int k) { return f.Magnitude(k); }); },
+          "Magnitude",
+          [](const FF& f) { return Gather(0, f.SpectrumSize() / 2, [&](int k) { return f.Magnitude(k); }); },
           "The magnitude of lines 0..N/2.\n\nReturns: ndarray.")
       .def("Phase", &FF::Phase, py::arg("Line"), "Phase of line k.\n\nReturns: float.")
       .def(

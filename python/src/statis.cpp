@@ -29,8 +29,8 @@ struct ModelApplyFn : PyFn {
       py::array_t<double> X(static_cast<py::ssize_t>(Predictors.size()), Predictors.data());
       auto Y = DoubleArray(Fn(SenderObject(Sender), Percent, X));
       if (static_cast<size_t>(Y.size()) != Response.size()) {
-        throw py::value_error("OnModelApplyRequest: expected " + std::to_string(Response.size()) +
-                              " responses, got " + std::to_string(Y.size()));
+        throw py::value_error("OnModelApplyRequest: expected " + std::to_string(Response.size()) + " responses, got " +
+                              std::to_string(Y.size()));
       }
       std::copy(Y.data(), Y.data() + Y.size(), Response.begin());
     });
@@ -74,8 +74,7 @@ void InitStatis(py::module_& m) {
         "Args: x.\nReturns: float or ndarray.");
   m.def("nDistriQuantile", py::vectorize(&nuv::nDistriQuantile), py::arg("p"),
         "Standard normal quantile (0 for p outside (0, 1)).\n\nArgs: p.\nReturns: float or ndarray.");
-  m.def("ConfidenceInterval", py::vectorize(&nuv::ConfidenceInterval), py::arg("alpha"), py::arg("sigma"),
-        py::arg("n"),
+  m.def("ConfidenceInterval", py::vectorize(&nuv::ConfidenceInterval), py::arg("alpha"), py::arg("sigma"), py::arg("n"),
         "Half width of the two-sided confidence interval of a mean.\n\nArgs: alpha, sigma, n.\n"
         "Returns: float or ndarray.");
   m.def("WeibullDensity", py::vectorize(&nuv::WeibullDensity), py::arg("x"), py::arg("shape"), py::arg("scale"),
@@ -255,8 +254,8 @@ void InitStatis(py::module_& m) {
         int dfB = 0, dfW = 0, dfT = 0;
         const double P =
             NoGIL({}, [&] { return nuv::Anova1F(Data.get(), Groups.get(), SSB, SSW, SST, dfB, dfW, dfT, F); });
-        return NamedResult("Anova1F", {"Result", "SSB", "SSW", "SST", "dfB", "dfW", "dfT", "F"})(P, SSB, SSW, SST,
-                                                                                              dfB, dfW, dfT, F);
+        return NamedResult("Anova1F", {"Result", "SSB", "SSW", "SST", "dfB", "dfW", "dfT", "F"})(P, SSB, SSW, SST, dfB,
+                                                                                                 dfW, dfT, F);
       },
       py::arg("Data"), py::arg("Groups"),
       "One-way analysis of variance.\n\nArgs: Data (TVector or array-like), Groups (TIntVector or integer\n"
@@ -267,11 +266,11 @@ void InitStatis(py::module_& m) {
       [](const VectorArg& D1, const VectorArg& D2, nuv::TtTestVersion Version, bool TwoSided) {
         double t = 0, M1 = 0, M2 = 0, S1 = 0, S2 = 0, SE = 0;
         int df = 0;
-        const double P = NoGIL(
-            {}, [&] { return nuv::Perform2SampleTTest(D1.get(), D2.get(), Version, TwoSided, t, M1, M2, S1, S2, SE, df); });
-        return NamedResult("Perform2SampleTTest",
-                           {"Result", "t", "Mean1", "Mean2", "StdDev1", "StdDev2", "StdErrDiff", "df"})(
-            P, t, M1, M2, S1, S2, SE, df);
+        const double P = NoGIL({}, [&] {
+          return nuv::Perform2SampleTTest(D1.get(), D2.get(), Version, TwoSided, t, M1, M2, S1, S2, SE, df);
+        });
+        return NamedResult("Perform2SampleTTest", {"Result", "t", "Mean1", "Mean2", "StdDev1", "StdDev2", "StdErrDiff",
+                                                   "df"})(P, t, M1, M2, S1, S2, SE, df);
       },
       py::arg("Data1"), py::arg("Data2"), py::arg("Version") = nuv::TtTestVersion::ttHomoScedastic,
       py::arg("TwoSided") = true,
@@ -350,9 +349,9 @@ void InitStatis(py::module_& m) {
           "Sets the response matrix (kept alive by the validator).")
       .def("SizeTestSet", &CV::SizeTestSet, "Objects per test set.\n\nReturns: int.")
       .def("SetSizeTestSet", &CV::SetSizeTestSet, py::arg("Value"), "Sets the objects per test set.")
-      .def("OnModelCreateRequest",
-           [](const CV& c) { return PyFn::Callable<ModelCreateFn>(c.OnModelCreateRequest()); },
-           "The model builder, or None.")
+      .def(
+          "OnModelCreateRequest", [](const CV& c) { return PyFn::Callable<ModelCreateFn>(c.OnModelCreateRequest()); },
+          "The model builder, or None.")
       .def(
           "SetOnModelCreateRequest",
           [](CV& c, py::object F) {
@@ -361,9 +360,9 @@ void InitStatis(py::module_& m) {
           py::arg("Handler"),
           "Sets Handler(sender, PercentDone, ObjectList) -> bool: build a model from the training rows\n"
           "ObjectList (1-based, int32 array) and return whether that succeeded.")
-      .def("OnModelApplyRequest",
-           [](const CV& c) { return PyFn::Callable<ModelApplyFn>(c.OnModelApplyRequest()); },
-           "The model applier, or None.")
+      .def(
+          "OnModelApplyRequest", [](const CV& c) { return PyFn::Callable<ModelApplyFn>(c.OnModelApplyRequest()); },
+          "The model applier, or None.")
       .def(
           "SetOnModelApplyRequest",
           [](CV& c, py::object F) {
@@ -372,8 +371,9 @@ void InitStatis(py::module_& m) {
           py::arg("Handler"),
           "Sets Handler(sender, PercentDone, Predictors) -> array-like: predict the responses (one per\n"
           "column of YMat) of one object from its row of XMat.")
-      .def("OnCheckAbort", [](const CV& c) { return PyFn::Callable<CheckAbortFn>(c.OnCheckAbort()); },
-           "The abort poll, or None.")
+      .def(
+          "OnCheckAbort", [](const CV& c) { return PyFn::Callable<CheckAbortFn>(c.OnCheckAbort()); },
+          "The abort poll, or None.")
       .def(
           "SetOnCheckAbort",
           [](CV& c, py::object F) { c.SetOnCheckAbort(HandlerFrom<CheckAbortFn, nuv::TOnCheckAbortEvent>(F)); },
@@ -384,7 +384,9 @@ void InitStatis(py::module_& m) {
       .def("FPRate", &CV::FPRate, py::arg("ix"), "False positive rate of response column ix.")
       .def(
           "Execute",
-          [](CV& c) { return NoGIL({c.XMat(), c.YMat()}, [&] { return c.Execute(); }); },
+          [](CV& c) {
+            return NoGIL({c.XMat(), c.YMat()}, [&] { return c.Execute(); });
+          },
           "Runs the cross validation (StatisError when matrices or handlers are missing).\n\n"
           "Returns: bool, False when OnCheckAbort stopped it.");
   m.def(

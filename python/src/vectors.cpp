@@ -53,10 +53,10 @@ void BindVectorCommon(py::class_<V, nuv::TComponent>& c) {
           "  the view keeps the vector alive, writes through it raise no OnChange, and while it exists\n"
           "  any resize of the vector raises BufferError. True gives an independent copy.\n"
           "Returns: numpy.ndarray (float64 for TVector, int32 for TIntVector).")
-      .def("__array__", &ArrayOf, py::arg("dtype") = py::none(), "numpy.asarray(v): a view of the elements (see to_numpy).")
+      .def("__array__", &ArrayOf, py::arg("dtype") = py::none(),
+           "numpy.asarray(v): a view of the elements (see to_numpy).")
       .def("__len__", &V::NrOfElem, "The number of elements.")
-      .def("__repr__",
-           [N](const V& v) { return std::string(N) + "(NrOfElem=" + std::to_string(v.NrOfElem()) + ")"; })
+      .def("__repr__", [N](const V& v) { return std::string(N) + "(NrOfElem=" + std::to_string(v.NrOfElem()) + ")"; })
       .def("NrOfElem", &V::NrOfElem, "The number of elements (at least 1).\n\nReturns: int.")
       .def(
           "SetNrOfElem",
@@ -81,15 +81,17 @@ void BindVectorCommon(py::class_<V, nuv::TComponent>& c) {
       .def("SetElem", &V::SetElem, py::arg("Index"), py::arg("Value"),
            "Sets element Index (1-based; ignored outside), firing OnChange.\n\nArgs: Index (int), Value.")
       .def("Leng", &V::Leng, "The Euclidean length.\n\nReturns: float.")
-      .def("OnChange", [](const V& v) { return PyFn::Callable<NotifyFn>(v.OnChange()); },
-           "The change handler, or None.\n\nReturns: callable(sender) or None.")
+      .def(
+          "OnChange", [](const V& v) { return PyFn::Callable<NotifyFn>(v.OnChange()); },
+          "The change handler, or None.\n\nReturns: callable(sender) or None.")
       .def(
           "SetOnChange", [](V& v, py::object F) { v.SetOnChange(HandlerFrom<NotifyFn, nuv::TNotifyEvent>(F)); },
           py::arg("Handler"),
           "Sets the change handler, called as Handler(sender) after each change (None removes it).\n\n"
           "Args: Handler (callable or None).")
-      .def("OnSortExchange", [](const V& v) { return PyFn::Callable<SortExchgFn>(v.OnSortExchange()); },
-           "The sort-exchange handler, or None.\n\nReturns: callable or None.")
+      .def(
+          "OnSortExchange", [](const V& v) { return PyFn::Callable<SortExchgFn>(v.OnSortExchange()); },
+          "The sort-exchange handler, or None.\n\nReturns: callable or None.")
       .def(
           "SetOnSortExchange",
           [](V& v, py::object F) { v.SetOnSortExchange(HandlerFrom<SortExchgFn, nuv::TSortExchgEvent>(F)); },
@@ -115,8 +117,7 @@ void BindVectorCommon(py::class_<V, nuv::TComponent>& c) {
           },
           py::arg("VecSource"), "Copies size and elements of VecSource.\n\nArgs: VecSource (vector or array-like).")
       .def(
-          "CopyFrom",
-          [](V& v, const Arg& Src, int Lo, int Hi, int Dest) { v.CopyFrom(Src.get(), Lo, Hi, Dest); },
+          "CopyFrom", [](V& v, const Arg& Src, int Lo, int Hi, int Dest) { v.CopyFrom(Src.get(), Lo, Hi, Dest); },
           py::arg("VecSource"), py::arg("SourceElemLo"), py::arg("SourceElemHi"), py::arg("DestElem"),
           "Copies source elements Lo..Hi to DestElem.. (positions outside this vector are skipped).\n\n"
           "Args: VecSource (vector or array-like), SourceElemLo, SourceElemHi, DestElem (int).")
@@ -231,14 +232,12 @@ void BindVectorCommon(py::class_<V, nuv::TComponent>& c) {
           "Subtracts OtherVec element by element (same size, else VectorError).\n\nArgs: OtherVec.")
       .def("SMult", &V::SMult, py::arg("Scalar"), "Multiplies every element by Scalar.\n\nArgs: Scalar.")
       .def(
-          "SortElems",
-          [](V& v, bool Asc, int First, int Last) { NoGIL({&v}, [&] { v.SortElems(Asc, First, Last); }); },
+          "SortElems", [](V& v, bool Asc, int First, int Last) { NoGIL({&v}, [&] { v.SortElems(Asc, First, Last); }); },
           py::arg("Ascending") = true, py::arg("RangeFirst") = 0, py::arg("RangeLast") = 0,
           "Comb sort of the range ((0, 0): all), one OnSortExchange per exchange, OnChange at the end.\n\n"
           "Args: Ascending (bool), RangeFirst, RangeLast (int).")
       .def("Mirror", &V::Mirror, "Reverses the order of the elements.")
-      .def("ShuffleElems", &V::ShuffleElems,
-           "Shuffles the elements (reseeds the uniform generator from the clock).")
+      .def("ShuffleElems", &V::ShuffleElems, "Shuffles the elements (reseeds the uniform generator from the clock).")
       .def(
           "LoadFromFile",
           [N](V& v, const std::string& Name, bool Adjust) {
@@ -254,8 +253,7 @@ void BindVectorCommon(py::class_<V, nuv::TComponent>& c) {
 }  // namespace
 
 void InitVectors(py::module_& m) {
-  py::class_<nuv::TComponent>(m, "TComponent",
-                              "Base of the library's classes: a named component.")
+  py::class_<nuv::TComponent>(m, "TComponent", "Base of the library's classes: a named component.")
       .def("Name", &nuv::TComponent::Name, "The component's name (used in messages).\n\nReturns: str.")
       .def("SetName", &nuv::TComponent::SetName, py::arg("NewName"), "Sets the name.\n\nArgs: NewName (str).")
       .def("ClassName", &nuv::TComponent::ClassName, "The library class name.\n\nReturns: str.");
@@ -301,14 +299,13 @@ void InitVectors(py::module_& m) {
           "Args: RefQuant (float, percent).\nReturns: QNormalize(Median, QuantDiff).")
       .def(
           "Histogram",
-          [](const nuv::TVector& x, int First, int Last, double FirstBin, double LastBin,
-             double Width) -> py::object {
+          [](const nuv::TVector& x, int First, int Last, double FirstBin, double LastBin, double Width) -> py::object {
             auto H = std::make_unique<nuv::TIntVector>();
             int U = 0, O = 0, MaxCnt = 0;
-            const bool Ok = NoGIL({&x}, [&] { return x.Histogram(First, Last, FirstBin, LastBin, Width, H.get(), U, O, MaxCnt); });
+            const bool Ok =
+                NoGIL({&x}, [&] { return x.Histogram(First, Last, FirstBin, LastBin, Width, H.get(), U, O, MaxCnt); });
             if (!Ok) return py::none();
-            return NamedResult("Histogram", {"Histo", "Underflow", "Overflow", "MaxCnt"})(std::move(H), U, O,
-                                                                                        MaxCnt);
+            return NamedResult("Histogram", {"Histo", "Underflow", "Overflow", "MaxCnt"})(std::move(H), U, O, MaxCnt);
           },
           py::arg("FirstElem"), py::arg("LastElem"), py::arg("FirstBin"), py::arg("LastBin"), py::arg("BinWidth"),
           "Histogram of elements FirstElem..LastElem; FirstBin and LastBin are the lower edges of the\n"
@@ -356,8 +353,7 @@ void InitVectors(py::module_& m) {
         "Integer histogram of elements FirstElem..LastElem (VectorError for 0 or more than 500 bins).\n\n"
         "Args: FirstElem, LastElem, FirstBin, LastBin, BinWidth (int).\n"
         "Returns: Histogram(Histo: TIntVector, Underflow, Overflow, MaxCnt).")
-      .def("StoreOnFile", &nuv::TIntVector::StoreOnFile, py::arg("FirstElem"), py::arg("LastElem"),
-           py::arg("FileName"),
+      .def("StoreOnFile", &nuv::TIntVector::StoreOnFile, py::arg("FirstElem"), py::arg("LastElem"), py::arg("FileName"),
            "Writes an integer vector text file.\n\nArgs: FirstElem, LastElem (int), FileName (str).\n"
            "Returns: bool.");
 }
