@@ -315,25 +315,37 @@ struct FeedBackFn : PyFn {
     Call([&](const py::object& Fn) { Fn(Progress); });
   }
 };
+
+// The callable last given to SetMathFeedBackProc (the library's hook cannot be read
+// back); None when there is none.
+py::object& FeedBackCallable() {
+  static auto* F = new py::object(py::none());
+  return *F;
+}
+
+void SetFeedBack(py::object F) {
+  nuv::MathFeedBackProc = HandlerFrom<FeedBackFn, nuv::TMathFeedBackProc>(F);
+  FeedBackCallable() = std::move(F);
+}
 }  // namespace
 
 void InitHooks(py::module_& m) {
   m.def(
-      "ProcStat", [] { return nuv::ProcStat; },
-      "The progress counter of long computations (1 is added per outer step).\n\nReturns: float.");
+      "ProcStat", [] { return nuv::ProcStat.load(); },
+      "The progress counter of long computations (1 is added per outer step; shared by all\n"
+      "threads).\n\nReturns: float.");
   m.def(
       "SetProcStat", [](double Value) { nuv::ProcStat = Value; }, py::arg("Value"),
       "Sets the progress counter.\n\nArgs: Value (float).");
   m.def(
-      "MathFeedBackProc", [] { return PyFn::Callable<FeedBackFn>(nuv::MathFeedBackProc); },
+      "MathFeedBackProc", [] { return FeedBackCallable(); },
       "The progress callable of long computations, or None.\n\nReturns: callable(progress: float) or None.");
-  m.def(
-      "SetMathFeedBackProc",
-      [](py::object F) { nuv::MathFeedBackProc = HandlerFrom<FeedBackFn, nuv::TMathFeedBackProc>(F); }, py::arg("Proc"),
-      "Sets the progress callable, called as Proc(ProcStat) once per outer step of long computations\n"
-      "(matrix inversion, covariance, eigenvectors, k-means, sorting, ...); None removes it. It runs\n"
-      "with the GIL held; an exception it raises ends the computation and passes to the caller.\n\n"
-      "Args: Proc (callable(float) or None).");
+  m.def("SetMathFeedBackProc", &SetFeedBack, py::arg("Proc"),
+        "Sets the progress callable, called as Proc(ProcStat) once per outer step of long computations\n"
+        "(matrix inversion, covariance, eigenvectors, k-means, sorting, ...); None removes it. It runs\n"
+        "with the GIL held, on the thread of the computation; an exception it raises ends the\n"
+        "computation and passes to the caller.\n\n"
+        "Args: Proc (callable(float) or None).");
   m.def(
       "AbortMathProc", [] { return nuv::AbortMathProc.load(); },
       "Whether the abort flag of long computations is set.\n\nReturns: bool.");
@@ -344,7 +356,7 @@ void InitHooks(py::module_& m) {
       "progress callable. Some computations clear it when they start (see their documentation).\n\n"
       "Args: Value (bool).");
   // Drop the Python progress callable before the interpreter goes away.
-  py::module_::import("atexit").attr("register")(py::cpp_function([] { nuv::MathFeedBackProc = nullptr; }));
+  py::module_::import("atexit").attr("register")(py::cpp_function([] { SetFeedBack(py::none()); }));
 }
 
 }  // namespace nuvpy
