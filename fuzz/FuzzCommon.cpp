@@ -55,23 +55,23 @@ void Fail(const char* Condition, const char* File, int Line) {
 
 using namespace nuv;
 
-void Exercise(const TVector& V) {
-  NUV_FUZZ_CHECK(V.NrOfElem() >= 1);
-  NUV_FUZZ_CHECK(V.CRCofData().size() == 64);
-  double Mean = 0, Variance = 0;
-  V.MeanVar(0, 0, Mean, Variance);
-  NUV_FUZZ_CHECK(V.Elem(V.NrOfElem() + 1) == 0.0);
-  (void)V.Sum(0, 0);
-}
+namespace {
 
-void Exercise(const TIntVector& V) {
+// Both vector classes: Width is the length of the check sum.
+template <class T>
+void ExerciseVector(const T& V, size_t Width) {
   NUV_FUZZ_CHECK(V.NrOfElem() >= 1);
-  NUV_FUZZ_CHECK(V.CRCofData().size() == 32);
+  NUV_FUZZ_CHECK(V.CRCofData().size() == Width);
   double Mean = 0, Variance = 0;
   V.MeanVar(0, 0, Mean, Variance);
   NUV_FUZZ_CHECK(V.Elem(V.NrOfElem() + 1) == 0);
   (void)V.Sum(0, 0);
 }
+
+}  // namespace
+
+void Exercise(const TVector& V) { ExerciseVector(V, 64); }
+void Exercise(const TIntVector& V) { ExerciseVector(V, 32); }
 
 void Exercise(const TMatrix& M) {
   NUV_FUZZ_CHECK(M.NrOfColumns() >= 0 && M.NrOfRows() >= 0);
@@ -217,6 +217,11 @@ void Prefill(TMat4D& M) {
   M.Resize(2, 1, 2, 2);
   M.SetElem(2, 1, 1, 2, -7.25);
   M.SetDataID("before");
+}
+
+void Prefill(TKohonen& K) {
+  K.SetSizeX(2);
+  K.SetComment("before");
 }
 
 void Prefill(TDataTable& T) {

@@ -61,6 +61,7 @@ void Prefill(nuv::TIntMatrix& M);
 void Prefill(nuv::TMat3D& M);
 void Prefill(nuv::TMat4D& M);
 void Prefill(nuv::TDataTable& T);
+void Prefill(nuv::TKohonen& K);
 
 // Feeds Bytes as one stream to Load, record after record (at most 16), until a read
 // fails or the stream ends or stops advancing; Load is called with a TMemoryStream*,
@@ -110,6 +111,33 @@ bool ReadXml(T& Object, const std::string& Text, int Way, const std::string& Dat
   nuv::TTextFile F;
   NUV_FUZZ_CHECK(F.Reset(ScratchFile(Text)));
   return Object.ReadFromOpenXMLFile(F, DataID);
+}
+
+// The whole of an interchange text target for class T: bits 0-1 of the option byte
+// select the entry point (see ReadXml), bit 2 asks for DataID "a"; a refused text must
+// leave the prefilled object as it was; the object is exercised afterwards.
+template <class T>
+int RunXmlTarget(const uint8_t* Data, size_t Size) {
+  const TInput In(Data, Size);
+  T Object;
+  Prefill(Object);
+  const std::string Before = Fingerprint(Object);
+  const bool Ok = ReadXml(Object, In.Body, In.Options & 3, In.Option(2) ? "a" : "");
+  NUV_FUZZ_CHECK(Ok || Fingerprint(Object) == Before);
+  Exercise(Object);
+  return 0;
+}
+
+// The whole of a vector stream record target for T (TVector or TIntVector): bit 0 of
+// the option byte is AdjustVectorSize, bit 1 reads through a file stream.
+template <class T>
+int RunVectorStreamTarget(const uint8_t* Data, size_t Size) {
+  const TInput In(Data, Size);
+  T V;
+  ReadRecords(
+      In.Body, In.Option(1), [&](auto* S) { return V.LoadFromStream(S, In.Option(0)); },
+      [&](bool) { Exercise(V); });
+  return 0;
 }
 
 }  // namespace nuvfuzz

@@ -1,12 +1,7 @@
 // Fuzz target: TIntVector::LoadFromStream on a sequence of integer stream records.
-// Options: bit 0 AdjustVectorSize; bit 1 through a file stream instead of a memory stream.
+// Options: see RunVectorStreamTarget.
 #include "FuzzCommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  const nuvfuzz::TInput In(Data, Size);
-  nuv::TIntVector V;
-  nuvfuzz::ReadRecords(
-      In.Body, In.Option(1), [&](auto* S) { return V.LoadFromStream(S, In.Option(0)); },
-      [&](bool) { nuvfuzz::Exercise(V); });
-  return 0;
+  return nuvfuzz::RunVectorStreamTarget<nuv::TIntVector>(Data, Size);
 }

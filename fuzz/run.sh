@@ -29,6 +29,8 @@ else
                          sed 's/set(NUV_FUZZ_TARGETS//; s/)//' | tr ' ' '\n' | sed '/^$/d')
 fi
 
+# Scratch files on a memory file system where there is one.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
