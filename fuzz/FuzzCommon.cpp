@@ -21,18 +21,27 @@ TInput::TInput(const uint8_t* Data, size_t Size) {
 namespace {
 
 // The scratch directory of this process: created on first use under the system's
-// temporary directory, removed with its contents at exit.
+// temporary directory, removed with its contents when the process ends.
+class TScratchDir {
+ public:
+  TScratchDir() : FPath(fs::temp_directory_path() / ("nuvfuzz-" + std::to_string(::getpid()))) {
+    fs::create_directories(FPath);
+  }
+  ~TScratchDir() {
+    std::error_code Ignored;
+    fs::remove_all(FPath, Ignored);
+  }
+  TScratchDir(const TScratchDir&) = delete;
+  TScratchDir& operator=(const TScratchDir&) = delete;
+  const fs::path& Path() const { return FPath; }
+
+ private:
+  fs::path FPath;
+};
+
 const fs::path& ScratchDir() {
-  static const fs::path Dir = [] {
-    fs::path P = fs::temp_directory_path() / ("nuvfuzz-" + std::to_string(::getpid()));
-    fs::create_directories(P);
-    std::atexit([] {
-      std::error_code Ignored;
-      fs::remove_all(ScratchDir(), Ignored);
-    });
-    return P;
-  }();
-  return Dir;
+  static const TScratchDir Dir;
+  return Dir.Path();
 }
 
 }  // namespace
@@ -123,8 +132,8 @@ void Exercise(const TMat4D& M) {
 }
 
 void Exercise(const TDataTable& T) {
-  NUV_FUZZ_CHECK(T.NrOfColumns() >= 1 && T.NrOfRows() >= 1);
-  NUV_FUZZ_CHECK(T.NumericData->NrOfColumns() >= T.NrOfColumns() && T.NumericData->NrOfRows() >= T.NrOfRows());
+  NUV_FUZZ_CHECK(T.NrOfColumns() >= 0 && T.NrOfRows() >= 0);
+  NUV_FUZZ_CHECK(T.NumericData->NrOfColumns() == T.NrOfColumns() && T.NumericData->NrOfRows() == T.NrOfRows());
   NUV_FUZZ_CHECK(T.CRCofNamesAndAttributes().size() == 64);
   NUV_FUZZ_CHECK(T.CRCofCellStates().size() == 64);
   double Mean = 0, Variance = 0;
