@@ -912,9 +912,8 @@ TEST(TIntMatrixFormats, SparseFileGrowthStepIsCapped) {
     std::string B(20, '\0');
     std::memcpy(B.data(), Words.data(), 20);
     B += Id;
-    std::string E(Cells.size() * 4, '\0');
-    std::memcpy(E.data(), Cells.data(), E.size());
-    return B + E;
+    for (const int32_t V : Cells) B.append(reinterpret_cast<const char*>(&V), 4);
+    return B;
   };
   struct Case {
     std::string Bytes;
