@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } else {
     NUV_FUZZ_CHECK(nuvfuzz::Fingerprint(M) == Before);
     const int64_t Store = int64_t(std::max(NrColumns, 1)) * std::max(NrRows, 1);
-    NUV_FUZZ_CHECK(!HeaderOk || Store > 2 * int64_t(NrColumns) * NrRows + (int64_t(1) << 20));
+    NUV_FUZZ_CHECK(!HeaderOk || Store > 2 * int64_t(NrColumns) * NrRows + (int64_t(1) << 18));
   }
   nuvfuzz::Exercise(M);
   return 0;

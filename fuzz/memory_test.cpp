@@ -1,5 +1,6 @@
 // The memory rule of the readers: an input of at most 64 bytes whose header claims
-// about 2^31 elements is loaded or refused with at most a few MB held at once beyond
+// about 2^31 elements (or an empty extent of 2^20 rows or columns beside them) is
+// loaded or refused with at most a few MB held at once beyond
 // what was held before (measured by the counting operator new of PeakMemory.cpp, which
 // also counts a request that the system refuses).
 #include <gtest/gtest.h>
@@ -133,6 +134,22 @@ std::vector<Case> Cases() {
                [](const std::string&, const std::string& P) { TMatrix().LoadFromFile(P, true); }});
   C.push_back({"TIntMatrix_LoadFromFile", "65536 32768 1 1 65536 32768\r\nid\r\n1 2\r\n",
                [](const std::string&, const std::string& P) { TIntMatrix().LoadFromFile(P, true); }});
+  // Sizes of 2^20 cells with an empty block or no cells at all, which a reader may
+  // accept: the store stays within the bound of the loads.
+  const std::string EmptyBlock = Extendeds({1024, 1024, 1, 1, 0, 0}) + Int32s({0});
+  AddStreamCases(C, "TMatrix_LoadFromStream_EmptyBlock", EmptyBlock, [](auto* S) { TMatrix().LoadFromStream(S, true); });
+  AddStreamCases(C, "TIntMatrix_LoadFromStream_EmptyBlock", EmptyBlock,
+                 [](auto* S) { TIntMatrix().LoadFromStream(S, true); });
+  C.push_back({"TMatrix_LoadFromFile_EmptyBlock", "1024 1024 1 1 0 0\r\nid\r\n",
+               [](const std::string&, const std::string& P) { TMatrix().LoadFromFile(P, true); }});
+  C.push_back({"TIntMatrix_LoadFromFile_EmptyBlock", "1024 1024 1 1 0 0\r\nid\r\n",
+               [](const std::string&, const std::string& P) { TIntMatrix().LoadFromFile(P, true); }});
+  AddTextStreamCase(C, "TMatrix_ReadFromXMLStream_NoColumns",
+                    "<matrix><numcols>0</numcols><numrows>1048576</numrows></matrix>",
+                    [](TStream* S) { TMatrix().ReadFromXMLStream(S, ""); });
+  AddTextStreamCase(C, "TIntMatrix_ReadFromXMLStream_NoColumns",
+                    "<matrix><numcols>0</numcols><numrows>1048576</numrows></matrix>",
+                    [](TStream* S) { TIntMatrix().ReadFromXMLStream(S, ""); });
   C.push_back({"TCurveFit_ImportASC", "c\r\n2\r\n1073741824\r\nFALSE FALSE FALSE\r\n1 2\r\n",
                [](const std::string&, const std::string& P) { TCurveFit().ImportASC(P); }});
   return C;
@@ -140,7 +157,7 @@ std::vector<Case> Cases() {
 
 class ReaderMemory : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ReaderMemory, SmallInputClaimingTwoBillionElementsCostsAFewMB) {
+TEST_P(ReaderMemory, SmallInputClaimingManyElementsCostsAFewMB) {
   const Case& K = GetParam();
   ASSERT_LE(K.Bytes.size(), 64u);
   nuvtest::TempDir Dir;

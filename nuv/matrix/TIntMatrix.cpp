@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kEmptyLow = std::numeric_limits<int>::max();
 // Zero-filled cells a load may add beyond twice the values its input carries.
-constexpr int64_t kLoadGrowthSlack = int64_t(1) << 20;
+constexpr int64_t kLoadGrowthSlack = int64_t(1) << 18;
 // Header of the sparse file: columns, rows, growth step, entry count, DataID length.
 constexpr size_t kSparseHeader = 20;
 // Largest growth step a sparse file may set (768 KB of entries): the step a file
