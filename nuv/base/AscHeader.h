@@ -29,7 +29,8 @@ namespace nuv {
 //   -2  the file ends before the fourth header line;
 //   -3  a count line does not start with a decimal integer, the column count is below 1
 //       or the row count below 0, or the counts ask for more values than the file can
-//       hold (rows * columns values of at least two bytes each);
+//       hold (rows * columns values of at least one byte each with a separator between
+//       two: 2 * rows * columns - 1 bytes);
 //   -4  the flags line does not hold three or four words TRUE or FALSE.
 // Lines are read up to 65536 bytes; the rest of a longer line is skipped.
 NUV_API int ReadHeaderOfASC(const std::string& FileName, std::string& Comment, int& NrColumns, int& NrRows,

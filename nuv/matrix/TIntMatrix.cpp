@@ -18,9 +18,13 @@ namespace {
 
 constexpr int kEmptyLow = std::numeric_limits<int>::max();
 // Zero-filled cells a load may add beyond twice the values its input carries.
-constexpr int64_t kLoadGrowthSlack = int64_t(1) << 20;
+constexpr int64_t kLoadGrowthSlack = int64_t(1) << 18;
 // Header of the sparse file: columns, rows, growth step, entry count, DataID length.
 constexpr size_t kSparseHeader = 20;
+// Largest growth step a sparse file may set (768 KB of entries): the step a file
+// carries shapes later growth, but the store a load allocates, and every later step,
+// stays bounded by the entries present plus this much.
+constexpr int kMaxLoadedAllocBy = 1 << 16;
 
 // 32-bit wrapping arithmetic on the two's complement patterns.
 uint32_t U(int V) { return static_cast<uint32_t>(V); }
@@ -951,7 +955,8 @@ bool TIntMatrix::LoadSparseMat(const std::string& FileName) {
     const int N = GetLE32(Header + 12), L = GetLE32(Header + 16);
     if (Nc < 0 || Nr < 0 || AllocBy < 1 || N < 0 || L < 0) return false;
     if (Size != static_cast<int64_t>(kSparseHeader) + L + static_cast<int64_t>(N) * 12) return false;
-    const int64_t Cap = SparseCapacity(N, AllocBy);
+    const int Step = std::min(AllocBy, kMaxLoadedAllocBy);
+    const int64_t Cap = SparseCapacity(N, Step);
     if (Cap > std::numeric_limits<int>::max()) return false;
     std::string NewDataID(static_cast<size_t>(L), '\0');
     F.ReadBuffer(NewDataID.data(), L);
@@ -974,7 +979,7 @@ bool TIntMatrix::LoadSparseMat(const std::string& FileName) {
     std::vector<int>().swap(Mat);
     SpMat = std::move(Store);
     FNumAllocated = static_cast<int>(Cap);
-    FAllocBy = AllocBy;
+    FAllocBy = Step;
     FSparseNumElem = N;
     FSparseLowCol = LowC;
     FSparseHighCol = HighC;

@@ -248,7 +248,9 @@ class NUV_API TIntMatrix : public TMatrixCore<TIntMatrix>, public TMatXmlMembers
   bool StoreSparseMat(const std::string& FileName) const;
   // The matrix becomes sparse with the file's size, growth step, entries and DataID
   // (capacity: the entries rounded up to a multiple of the growth step), OnChange;
-  // false, the matrix unchanged, for a missing or malformed file.
+  // false, the matrix unchanged, for a missing or malformed file. A growth step above
+  // 65536 is taken as 65536, so that neither the load nor later growth allocates more
+  // than the entries present plus 65536.
   bool LoadSparseMat(const std::string& FileName);
 
  private:

@@ -43,7 +43,8 @@
 // input holds, a missing tag, a bad number or a truncated input makes them return
 // false with the matrix unchanged; nothing is allocated before the input is known
 // to hold the data, and a load grows the matrix to at most
-// max(present cells, 2 * values in the input + 1048576) cells.
+// max(present cells, 2 * values in the input + 262144) cells (2 MB of zeros at most
+// for a few bytes).
 #pragma once
 
 #include <array>

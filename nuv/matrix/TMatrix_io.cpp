@@ -13,7 +13,7 @@ namespace nuv {
 namespace {
 
 // Zero-filled cells a load may add beyond twice the values its input carries.
-constexpr int64_t kLoadGrowthSlack = int64_t(1) << 20;
+constexpr int64_t kLoadGrowthSlack = int64_t(1) << 18;
 // Rows moved together between the column-major store and the row-major file.
 constexpr int kTileRows = 8;
 

@@ -901,5 +901,54 @@ TEST(TIntMatrixFormats, SparseFileLayoutRoundTripAndHostileFiles) {
   EXPECT_FALSE(M.StoreSparseMat(Dir.File("no/such/dir.spm")));
 }
 
+// The growth step a sparse file carries is capped: the 21-byte file with no entries and
+// the 64-byte file with three entries once sized the store by the step alone (9.5 GB
+// and 24 GB); a step of 150,000,000 loaded and held 2 GB.
+TEST(TIntMatrixFormats, SparseFileGrowthStepIsCapped) {
+  const auto SparseFile = [](int32_t Nc, int32_t Nr, int32_t AllocBy, const std::vector<int32_t>& Cells,
+                             const std::string& Id) {
+    std::vector<int32_t> Words = {Nc, Nr, AllocBy, static_cast<int32_t>(Cells.size() / 3),
+                                  static_cast<int32_t>(Id.size())};
+    std::string B(20, '\0');
+    std::memcpy(B.data(), Words.data(), 20);
+    B += Id;
+    for (const int32_t V : Cells) B.append(reinterpret_cast<const char*>(&V), 4);
+    return B;
+  };
+  struct Case {
+    std::string Bytes;
+    int Entries;
+  };
+  const Case Cases[] = {
+      {SparseFile(3, 3, 0x2F000000, {}, "x"), 0},
+      {SparseFile(4, 4, kMax, {1, 1, 5, 2, 3, -6, 4, 4, 7}, "8 bytes!"), 3},
+      {SparseFile(4, 4, 150000000, {1, 1, 5, 2, 3, -6, 4, 4, 7}, "8 bytes!"), 3},
+  };
+  ASSERT_EQ(Cases[0].Bytes.size(), 21u);
+  ASSERT_EQ(Cases[1].Bytes.size(), 64u);
+  TempDir Dir;
+  for (size_t k = 0; k < std::size(Cases); ++k) {
+    WriteBytes(Dir.File("g.spm"), Cases[k].Bytes);
+    TIntMatrix M;
+    ASSERT_TRUE(M.LoadSparseMat(Dir.File("g.spm"))) << k;
+    EXPECT_EQ(M.SparseNumElem(), Cases[k].Entries) << k;
+    EXPECT_EQ(M.AllocBy(), 65536) << k;
+    EXPECT_EQ(M.NumAllocated(), 65536) << k;
+    // Filling the store and one more entry grows it by the capped step.
+    int Written = M.SparseNumElem();
+    for (int c = 5; Written < 65537; ++c, ++Written) M.SetElem(c, 1, c);
+    EXPECT_EQ(M.SparseNumElem(), 65537) << k;
+    EXPECT_EQ(M.NumAllocated(), 2 * 65536) << k;
+    M.Fill(0);
+    EXPECT_EQ(M.NumAllocated(), 65536) << k;
+  }
+  // A sane step is kept as the file gives it.
+  WriteBytes(Dir.File("g.spm"), SparseFile(4, 4, 65536, {2, 2, 9}, ""));
+  TIntMatrix M;
+  ASSERT_TRUE(M.LoadSparseMat(Dir.File("g.spm")));
+  EXPECT_EQ(M.AllocBy(), 65536);
+  EXPECT_EQ(M.Elem(2, 2), 9);
+}
+
 }  // namespace
 }  // namespace nuv
