@@ -38,4 +38,16 @@ Summary Summarise(const std::vector<double>& Values);
 void BoxPlots(svg::Canvas& C, svg::Box Area, const std::string& Title, const std::vector<std::string>& Names,
               const std::vector<Summary>& Boxes, const std::string& YLabel);
 
+// Principal components of the columns of M (rows = objects) by CalcPrincComp on the
+// covariance (Corr false) or correlation matrix, with progress and abort. Shares are
+// the normalised eigenvalues, descending; each loading vector has its largest component
+// positive. Throws Interrupted or DataError.
+struct Components {
+  std::vector<double> Shares;
+  std::vector<std::vector<double>> Loadings;   // [component][variable]
+  std::vector<double> Mean, Scale;             // scores: ((x - Mean) / Scale) . loading
+};
+Components PrincipalComponents(nuv::TMatrix& M, bool Corr, const std::string& Source);
+std::vector<double> ComponentScores(const Components& P, const nuv::TMatrix& M, std::size_t Component);
+
 }  // namespace nuvcalq

@@ -282,7 +282,7 @@ Plot::Plot(Canvas& C, Box Area, const std::string& Title, const std::string& XLa
   }
   for (std::size_t k = 0; k < FX.Ticks.size(); ++k) {
     const double x = PX(FX.Ticks[k]);
-    C.Line(x, I.Y, x, I.Y + I.H, "#EEEEEE");
+    if (FX.Ticks.size() <= 30) C.Line(x, I.Y, x, I.Y + I.H, "#EEEEEE");
     C.Line(x, I.Y + I.H, x, I.Y + I.H + 5, Ink);
     if (k % EveryX == 0)
       C.Text(x, I.Y + I.H + 19, FX.Labels[k], 12, "middle", 0, I.W / static_cast<double>(FX.Ticks.size()) * EveryX - 4);
