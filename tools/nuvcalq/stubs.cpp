@@ -1,6 +1,5 @@
 #include "commands.h"
 namespace nuvcalq {
-void AddFitCommand(CLI::App&, CommonOptions&) {}
 void AddSignalCommands(CLI::App&, CommonOptions&) {}
 void AddGeometryCommands(CLI::App&, CommonOptions&) {}
 void AddSomCommand(CLI::App&, CommonOptions&) {}
