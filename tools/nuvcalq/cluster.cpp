@@ -123,8 +123,8 @@ void RunKMeans(const CommonOptions& O) {
     AllY.insert(AllY.end(), CY.begin(), CY.end());
     const auto [X0, X1] = svg::Range(AllX);
     const auto [Y0, Y1] = svg::Range(AllY);
-    svg::Plot P(C, {0, 36, C.Width(), C.Height() - 36}, "", XL, YL, svg::Axis::Linear(X0, X1),
-                svg::Axis::Linear(Y0, Y1));
+    svg::Plot P(C, {0, 36, C.Width(), C.Height() - 36}, "", XL, YL, svg::Axis::Around(X0, X1),
+                svg::Axis::Around(Y0, Y1));
     std::vector<std::pair<std::string, std::string>> Legend;
     for (int k = 1; k <= K; ++k) {
       std::vector<double> X, Y;

@@ -173,8 +173,8 @@ void RunFit(const CommonOptions& O) {
     if (!M.F) AllY.insert(AllY.end(), CY.begin(), CY.end());
     const auto [Y0, Y1] = svg::Range(AllY);
     const std::string& XN = D.Columns[Cols[0]].Name;
-    svg::Plot P(C, {0, 36, C.Width(), 300}, "", XN, D.Columns[Cols[1]].Name, svg::Axis::Linear(X0, X1),
-                svg::Axis::Linear(Y0, Y1));
+    svg::Plot P(C, {0, 36, C.Width(), 300}, "", XN, D.Columns[Cols[1]].Name, svg::Axis::Around(X0, X1),
+                svg::Axis::Around(Y0, Y1));
     P.Points(X, Y, svg::Category(0), 3.5);
     P.Curve(CX, CY, svg::Category(1), 2.5);
     P.Legend({{"data", svg::Category(0)},
@@ -182,7 +182,7 @@ void RunFit(const CommonOptions& O) {
              false, true);
     const auto [R0, R1] = svg::Range(Res);
     const double RR = std::max(std::abs(R0), std::abs(R1));
-    svg::Plot PR(C, {0, 336, C.Width(), 164}, "", XN, "residual", svg::Axis::Linear(X0, X1),
+    svg::Plot PR(C, {0, 336, C.Width(), 164}, "", XN, "residual", svg::Axis::Around(X0, X1),
                  svg::Axis::Linear(-RR, RR, 4));
     PR.HLine(0, svg::Muted);
     PR.Points(X, Res, svg::Category(0), 2.5);

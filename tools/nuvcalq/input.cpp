@@ -391,7 +391,10 @@ Dataset FromDataTable(const nuv::TDataTable& Table, const std::string& Source) {
     }
     D.Columns.push_back(std::move(Col));
   }
-  for (int r = 1; r <= NR; ++r) D.RowNames.push_back(Table.RowName(r));
+  // Row names only when some row has another name than the table's default "R-r".
+  bool Named = false;
+  for (int r = 1; r <= NR && !Named; ++r) Named = Table.RowName(r) != "R-" + std::to_string(r);
+  for (int r = 1; r <= NR && Named; ++r) D.RowNames.push_back(Table.RowName(r));
   return D;
 }
 

@@ -151,8 +151,8 @@ void RunPca(const CommonOptions& O) {
     }
     svg::Plot Bi(C, {300, 36, C.Width() - 300, C.Height() - 36}, "biplot",
                  "PC1 (" + nuv::strff(100 * P.Shares[0], 1, 1) + " %)",
-                 "PC2 (" + nuv::strff(100 * P.Shares[1], 1, 1) + " %)", svg::Axis::Linear(X0, X1),
-                 svg::Axis::Linear(Y0, Y1));
+                 "PC2 (" + nuv::strff(100 * P.Shares[1], 1, 1) + " %)", svg::Axis::Around(X0, X1),
+                 svg::Axis::Around(Y0, Y1));
     Bi.Points(Scores[0], Scores[1], svg::Category(0), 3, 0.6);
     for (std::size_t k = 0; k < m; ++k) {
       const double x = Bi.PX(F * P.Loadings[0][k]), y = Bi.PY(F * P.Loadings[1][k]);

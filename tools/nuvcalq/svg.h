@@ -78,6 +78,8 @@ struct Axis {
   std::vector<std::string> Labels;   // one per tick
   // About NTicks intervals covering Lo..Hi (both included, widened to whole ticks).
   static Axis Linear(double Lo, double Hi, int NTicks = 6);
+  // Linear with 3 % of room on both sides, for points that must not touch the frame.
+  static Axis Around(double Lo, double Hi) { return Linear(Lo - 0.03 * (Hi - Lo), Hi + 0.03 * (Hi - Lo)); }
   // Decades covering Lo..Hi (both > 0).
   static Axis Logarithmic(double Lo, double Hi);
   // Positions 1..n with the names, half a step of room at both ends.

@@ -215,8 +215,8 @@ void QQPlot(svg::Canvas& C, const std::vector<double>& X, const std::string& Nam
   for (std::size_t i = 0; i < S.size(); ++i) Z.push_back(nuv::nDistriQuantile((static_cast<double>(i) + 0.625) / (n + 0.25)));
   const Summary Sum = Summarise(X);
   const auto [Zl, Zh] = svg::Range(Z);
-  svg::Plot P(C, {0, 36, C.Width(), C.Height() - 36}, "", "normal quantile", Name, svg::Axis::Linear(Zl, Zh),
-              svg::Axis::Linear(S.front(), S.back()));
+  svg::Plot P(C, {0, 36, C.Width(), C.Height() - 36}, "", "normal quantile", Name, svg::Axis::Around(Zl, Zh),
+              svg::Axis::Around(S.front(), S.back()));
   const double Sd = std::isnan(Sum.Sd) ? 0 : Sum.Sd;
   P.Curve({Zl, Zh}, {Sum.Mean + Sd * Zl, Sum.Mean + Sd * Zh}, svg::Category(1), 2);
   P.Points(Z, S, svg::Category(0), 3.5);

@@ -290,6 +290,79 @@ class Fit(Base):
         self.picture("fit", "-c", "petal_length,petal_width", "--model", "parabola", IRIS)
 
 
+class Signals(Base):
+    def test_smooth_by_hand(self):
+        lin = "v\n" + "".join(f"{i}\n" for i in range(1, 11))
+        j = json.loads(run("smooth", "--method", "average", "--window", "3", "--json", "-", stdin=lin)[1])
+        self.assertEqual(j["values"], [2, 2, 3, 4, 5, 6, 7, 8, 9, 9])  # edges repeat the nearest full window
+        sq = "v\n" + "".join(f"{i * i}\n" for i in range(1, 13))
+        j = json.loads(run("smooth", "--window", "5", "--json", "-", stdin=sq)[1])
+        self.close_all(j["values"][2:10], [i * i for i in range(3, 11)], 1e-12)  # a parabola passes unchanged
+        j = json.loads(run("smooth", "--window", "5", "--deriv", "1", "--json", "-", stdin=sq)[1])
+        self.close_all(j["values"][2:10], [2 * i for i in range(3, 11)], 1e-12)
+        j = json.loads(run("smooth", "--method", "median", "--window", "3", "--json", "-", stdin="v\n1\n9\n2\n8\n3\n")[1])
+        self.assertEqual(j["values"][1:4], [2, 8, 3])
+        self.picture("smooth", "-c", "sepal_length", "--window", "9", "--deriv", "2", IRIS)
+
+    def test_fft_of_a_cosine(self):
+        cos = "v\n" + "".join(f"{math.cos(2 * math.pi * 4 * k / 32)}\n" for k in range(32))
+        j = json.loads(run("fft", "--sample-time", "0.5", "--json", "-", stdin=cos)[1])
+        self.assertEqual((j["n"], j["samples"], len(j["lines"])), (32, 32, 17))
+        self.close(j["lines"][4]["magnitude"], 1, 1e-12)      # the cosine's amplitude
+        self.close(j["lines"][4]["power"], 16, 1e-12)         # (16^2 + 16^2) / 32
+        self.close(j["lines"][4]["freq"], 4 / (32 * 0.5))
+        self.assertLess(max(l["power"] for k, l in enumerate(j["lines"]) if k != 4), 1e-20)
+        code, out, _ = run("fft", "-", stdin="v\n" + "1\n" * 30)
+        self.assertIn("30 samples zero-padded to 32", out)
+        self.picture("fft", "-c", "petal_width", "--log", "--window", "hamming", IRIS)
+
+    def test_haar_wavelet_by_hand(self):
+        j = json.loads(run("wavelet", "--order", "1", "--levels", "2", "--json", "-",
+                           stdin="v\n1\n2\n3\n4\n5\n6\n7\n8\n")[1])
+        self.close_all(j["levels"][0]["detail"], [-1 / math.sqrt(2)] * 4, 1e-15)
+        self.close_all(j["levels"][1]["detail"], [-2, -2], 1e-15)
+        self.close_all(j["approximation"], [5, 13], 1e-15)
+        self.picture("wavelet", "-c", "petal_length", "--order", "3", IRIS)
+
+
+class Geometry(Base):
+    def test_hull_of_a_square(self):
+        pts = "x,y\n0,0\n2,0\n1,1\n2,2\n0.5,1.5\n0,2\n1,0.2\n"
+        j = json.loads(run("hull", "--json", "-", stdin=pts)[1])
+        self.assertEqual(sorted(map(tuple, j["vertices"])), [(0, 0), (0, 2), (2, 0), (2, 2)])
+        self.close(j["area"], 4)
+        self.close(j["perimeter"], 8)
+        self.picture("hull", "-c", "sepal_length,sepal_width", IRIS)
+
+
+class Som(Base):
+    def test_two_groups_map_apart(self):
+        rows = [(0.1 * i, 0.05 * i) for i in range(10)] + [(10 + 0.1 * i, 10 - 0.05 * i) for i in range(10)]
+        data = "a,b\n" + "".join(f"{a},{b}\n" for a, b in rows)
+        j = json.loads(run("som", "--width", "4", "--height", "3", "--steps", "50", "--json", "-", stdin=data)[1])
+        cells = [(w["x"], w["y"]) for w in j["winners"]]
+        self.assertFalse(set(cells[:10]) & set(cells[10:]))
+        self.assertEqual(len(j["weights"]), 12)
+        self.assertEqual((len(j["umatrix"]), len(j["umatrix"][0])), (3, 4))
+        self.picture("som", "--width", "6", "--height", "4", IRIS)
+
+
+class Convert(Base):
+    def test_round_trips(self):
+        xml, back = os.path.join(self.tmp, "s.xml"), os.path.join(self.tmp, "s.csv")
+        self.assertEqual(run("convert", SMALL, xml)[0], 0)
+        self.assertEqual(run("convert", xml, back)[0], 0)
+        # Numbers come back in their shortest form (5.0 as 5).
+        self.assertEqual(read(back), read(SMALL).replace(";", ",").replace(",5.0,", ",5,").replace(",22.0,", ",22,"))
+        asc = os.path.join(self.tmp, "s.asc")
+        self.assertEqual(run("convert", "-c", "x,y", SMALL, asc)[0], 0)
+        a = self.json_of("describe", asc)["columns"]
+        self.close_all([c["mean"] for c in a], [6.8999999999999995, 13.716666666666667], 1e-15)
+        code, _, err = run("convert", SMALL, asc)
+        self.assertEqual(code, 1)
+        self.assertIn("'id' holds text", err)
+
+
 class BadInput(Base):
     def expect(self, args, code, *words, stdin=None):
         got, out, err = run(*args, stdin=stdin)
