@@ -13,25 +13,30 @@
 
 namespace nuvcalq {
 
+void AddInputOptions(CLI::App* Sub, CommonOptions& O) {
+  Sub->add_option("--format", O.FormatName, "input format instead of the file's extension")
+      ->check(CLI::IsMember({"auto", "csv", "asc", "xml"}));
+  Sub->add_flag("--header", O.Header, "the first CSV line holds the column names");
+  Sub->add_flag("--no-header", O.NoHeader, "the first CSV line holds data")->excludes("--header");
+  Sub->add_option("--delimiter", O.Delimiter, "CSV field delimiter (default: detected among , ; TAB |)");
+  Sub->add_flag("-q,--quiet", O.Quiet, "no progress bar");
+}
+
 void AddCommonOptions(CLI::App* Sub, CommonOptions& O, bool Picture) {
   Sub->add_option("FILE", O.File, "input table: CSV, ASC (.asc) or table XML (.xml); - reads standard input")
       ->required();
   Sub->add_option("-c,--columns", O.Columns,
                   "columns: 1-based indices, ranges such as 2-5 and names, comma-separated "
                   "(default: every numeric column)");
-  Sub->add_option("--format", O.FormatName, "input format instead of the file's extension")
-      ->check(CLI::IsMember({"auto", "csv", "asc", "xml"}));
-  Sub->add_flag("--header", O.Header, "the first CSV line holds the column names");
-  Sub->add_flag("--no-header", O.NoHeader, "the first CSV line holds data")->excludes("--header");
-  Sub->add_option("--delimiter", O.Delimiter, "CSV field delimiter (default: detected among , ; TAB |)");
+  AddInputOptions(Sub, O);
   Sub->add_flag("--json", O.Json, "write one JSON object");
   Sub->add_flag("--csv", O.Csv, "write CSV")->excludes("--json");
   Sub->add_option("-o,--output", O.Output, "write the output to this file");
   if (Picture) Sub->add_option("--plot", O.Plot, "draw the picture into this SVG file");
-  Sub->add_flag("-q,--quiet", O.Quiet, "no progress bar");
 }
 
 Dataset LoadInput(const CommonOptions& O) {
+  SetUpProgress(O.Quiet);
   CsvOptions Csv;
   Csv.Header = O.Header ? HeaderMode::Yes : O.NoHeader ? HeaderMode::No : HeaderMode::Detect;
   if (!O.Delimiter.empty()) {
@@ -182,13 +187,6 @@ void NoteSkipped(Report& R, std::size_t N, const std::string& What) {
   R.Json["skipped"] = N;
 }
 
-namespace {
-
-std::string CellText(const Cell& C, bool Shortest) {
-  if (const auto* s = std::get_if<std::string>(&C)) return *s;
-  return FormatNumber(std::get<double>(C), Shortest);
-}
-
 std::string CsvField(const std::string& s) {
   if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
   std::string q = "\"";
@@ -197,6 +195,13 @@ std::string CsvField(const std::string& s) {
     q += ch;
   }
   return q + "\"";
+}
+
+namespace {
+
+std::string CellText(const Cell& C, bool Shortest) {
+  if (const auto* s = std::get_if<std::string>(&C)) return *s;
+  return FormatNumber(std::get<double>(C), Shortest);
 }
 
 void WriteText(std::ostream& Out, const Report& R) {

@@ -40,7 +40,11 @@ struct CommonOptions {
   bool Quiet = false;
 };
 
-// Adds FILE and the input, column, output and (with Picture) --plot options to Sub.
+// Adds the input format, header, delimiter and --quiet options to Sub.
+void AddInputOptions(CLI::App* Sub, CommonOptions& O);
+// A CSV field, quoted when it holds a comma, quote or line end.
+std::string CsvField(const std::string& s);
+// Adds FILE, -c and the input, column, output and (with Picture) --plot options to Sub.
 void AddCommonOptions(CLI::App* Sub, CommonOptions& O, bool Picture);
 
 // Reads the command's input file (with progress on a large file).

@@ -20,12 +20,7 @@ struct ConvertOptions {
 } VOpt;
 
 std::string CsvText(const Dataset& D, const std::vector<std::size_t>& Cols) {
-  auto Field = [](const std::string& s) {
-    if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
-    std::string q = "\"";
-    for (char ch : s) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    return q + "\"";
-  };
+  const auto& Field = CsvField;
   const bool Names = !D.RowNames.empty();
   std::string T = Names ? "name" : "";
   for (std::size_t k = 0; k < Cols.size(); ++k) T += (k || Names ? "," : "") + Field(D.Columns[Cols[k]].Name);
@@ -122,12 +117,7 @@ void AddConvertCommand(CLI::App& App, CommonOptions& O) {
   Sub->add_option("--to", VOpt.To, "output format: csv, asc or xml (default: by OUT's extension)")
       ->check(CLI::IsMember({"auto", "csv", "asc", "xml"}));
   Sub->add_option("-c,--columns", O.Columns, "columns to keep (default all)");
-  Sub->add_option("--format", O.FormatName, "input format instead of the file's extension")
-      ->check(CLI::IsMember({"auto", "csv", "asc", "xml"}));
-  Sub->add_flag("--header", O.Header, "the first CSV line holds the column names");
-  Sub->add_flag("--no-header", O.NoHeader, "the first CSV line holds data")->excludes("--header");
-  Sub->add_option("--delimiter", O.Delimiter, "CSV field delimiter (default: detected)");
-  Sub->add_flag("-q,--quiet", O.Quiet, "no progress bar");
+  AddInputOptions(Sub, O);
 }
 
 }  // namespace nuvcalq

@@ -29,9 +29,15 @@ std::vector<double> Signal(const Dataset& D, const CommonOptions& O, const char*
   return X;
 }
 
-std::size_t PowerOfTwo(std::size_t n) {
+// The power of two at or above n (at most 2^23), with "n" and "samples" in the JSON and a
+// note when the signal was zero-padded.
+std::size_t PaddedSize(const Dataset& D, std::size_t n, Report& R, const char* What) {
   std::size_t N = 1;
   while (N < n) N *= 2;
+  if (N > (std::size_t{1} << 23)) throw DataError(D.Source + ": " + What + " takes at most 2^23 values");
+  R.Json["n"] = N;
+  R.Json["samples"] = n;
+  if (N != n) R.Notes.push_back("zero-padded from " + std::to_string(n) + " to " + std::to_string(N) + " samples");
   return N;
 }
 
@@ -145,8 +151,7 @@ void RunFft(const CommonOptions& O) {
       throw DataError(D.Source + ": the real and imaginary columns have " + std::to_string(X.size()) + " and " +
                       std::to_string(Im.size()) + " values");
   }
-  const std::size_t N = PowerOfTwo(X.size());
-  if (N > (std::size_t{1} << 23)) throw DataError(D.Source + ": fft takes at most 2^23 values");
+  const std::size_t N = PaddedSize(D, X.size(), R, "fft");
   nuv::TFastFourier F;
   F.SetNumData(static_cast<int>(N));
   F.SetWgtWin(Windows.at(FOpt.Window));
@@ -155,8 +160,6 @@ void RunFft(const CommonOptions& O) {
     if (!Im.empty()) F.SetImagSpec(static_cast<int>(i + 1), Im[i]);
   }
   F.Transform();
-  R.Json["n"] = N;
-  R.Json["samples"] = X.size();
   R.Json["window"] = FOpt.Window;
   R.Json["sample_time"] = FOpt.SampleTime;
   R.Json["lines"] = json::array();
@@ -173,7 +176,6 @@ void RunFft(const CommonOptions& O) {
     Freq.push_back(f), Power.push_back(Pow);
   }
   R.Tables.push_back(std::move(T));
-  if (N != X.size()) R.Notes.push_back("zero-padded from " + std::to_string(X.size()) + " to " + std::to_string(N) + " samples");
   if (!O.Plot.empty()) {
     svg::Canvas C;
     C.Title("Power spectrum of " + Name + " (" + FOpt.Window + " window, N = " + std::to_string(N) + ")");
@@ -207,8 +209,7 @@ void RunWavelet(const CommonOptions& O) {
   Report R;
   std::string Name;
   const std::vector<double> X = Signal(D, O, "wavelet", 2, Name, R);
-  const std::size_t N = PowerOfTwo(X.size());
-  if (N > (std::size_t{1} << 23)) throw DataError(D.Source + ": wavelet takes at most 2^23 values");
+  const std::size_t N = PaddedSize(D, X.size(), R, "wavelet");
   int MaxLevels = 0;
   while ((std::size_t{1} << MaxLevels) < N) ++MaxLevels;
   const int L = WOpt.Levels > 0 ? std::min(WOpt.Levels, MaxLevels) : MaxLevels;
@@ -230,8 +231,6 @@ void RunWavelet(const CommonOptions& O) {
   }
   std::vector<double> Approx;
   for (std::size_t i = 0; i < (N >> L); ++i) Approx.push_back(W.Data(static_cast<int>(i + 1)));
-  R.Json["n"] = N;
-  R.Json["samples"] = X.size();
   R.Json["order"] = WOpt.Order;
   R.Json["extension"] = WOpt.Extension;
   R.Json["levels"] = json::array();
@@ -247,7 +246,6 @@ void RunWavelet(const CommonOptions& O) {
   R.Json["approximation"] = Approx;
   for (std::size_t i = 0; i < Approx.size(); ++i) T.Rows.push_back({"a" + std::to_string(L), static_cast<double>(i + 1), Approx[i]});
   R.Tables.push_back(std::move(T));
-  if (N != X.size()) R.Notes.push_back("zero-padded from " + std::to_string(X.size()) + " to " + std::to_string(N) + " samples");
   if (!O.Plot.empty()) {
     // One row per level; each coefficient a bar over its stretch of the signal, scaled
     // to the largest magnitude of its level.
