@@ -282,7 +282,7 @@ void RunHclust(const CommonOptions& O) {
       }
       C.Line(P.PX(X[static_cast<std::size_t>(Mg.Left)]), y, P.PX(X[static_cast<std::size_t>(Mg.Right)]), y, Colour, 1.3);
     }
-    if (HOpt.Cut > 1) {
+    if (HOpt.Cut > 1 && HOpt.Cut < n) {
       const double CutHeight = (Merges[static_cast<std::size_t>(n - HOpt.Cut - 1)].Height + Merges[static_cast<std::size_t>(n - HOpt.Cut)].Height) / 2;
       P.HLine(CutHeight, svg::Muted);
       P.Legend({{"cut into " + std::to_string(HOpt.Cut) + " clusters", svg::Muted}});

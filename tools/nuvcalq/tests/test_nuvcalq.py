@@ -271,6 +271,9 @@ class Cluster(Base):
         svg = self.picture("hclust", "--cut", "2", "--labels", "id", "-c", "x,y,z", SMALL)
         self.assertIn(">k</text>", svg)
         self.picture("hclust", "--method", "ward", "--cut", "3", IRIS)
+        self.picture("hclust", "--cut", "11", "-c", "x,y,z", SMALL)  # every row its own cluster
+        self.assertEqual(sorted(self.json_of("hclust", "--cut", "11", "-c", "x,y,z", SMALL)["membership"]),
+                         list(range(1, 12)))
 
 
 class Fit(Base):
