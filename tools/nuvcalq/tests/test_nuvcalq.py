@@ -214,7 +214,7 @@ class Tests(Base):
         self.close(j["statistic"], (14.9 - 10.3) / (14.9 - 9.9))  # r11 (n = 8) by hand
         j = self.json_of("test", "ks", "-c", "x", SMALL)
         self.close(j["statistic"], 0.9059425566449908)  # scipy.stats.kstest(x, "norm")
-        self.assertTrue(j["reject"] and j["p"] < 1e-10)
+        self.assertTrue(j["reject"] and j["p"] < 1e-8)  # the library's asymptotic tail for d^2 n > 7.24
         j = self.json_of("test", "runs", "-c", "x", SMALL)
         self.assertEqual(j["statistic"], 2)  # below/above the median: 6 then 6
         self.assertTrue(j["reject"])
