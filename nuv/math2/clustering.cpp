@@ -17,6 +17,7 @@
 #include "nuv/base/Hooks.h"
 #include "nuv/math2/agglom.h"
 #include "nuv/platform/Random.h"
+#include "nuv/platform/SimdKernels.h"
 #include "nuv/platform/Runtime.h"
 
 namespace nuv {
@@ -95,6 +96,7 @@ double kMeansClustering(const TMatrix* DataMat, int Unused1, int Unused2, int Nu
   int* A = ClustAssignment->Data();
   std::vector<int> Size(K, 0);
   std::vector<double> Sum(K * Q), CT(K * Q), Dist(K);
+  const simd::TAccumFn SqDiff = simd::SqDiffAccum();  // Dj[j] += (x_c - centre_j,c)^2
   constexpr int MaxPasses = 1001;
   int Passes = 0;
   bool Changed = false;
@@ -110,14 +112,7 @@ double kMeansClustering(const TMatrix* DataMat, int Unused1, int Unused2, int Nu
       const double* x = X.data() + r * Q;
       double* Dj = Dist.data();
       std::fill(Dj, Dj + K, 0.0);
-      for (size_t c = 0; c < Q; ++c) {
-        const double xc = x[c];
-        const double* ct = CT.data() + c * K;
-        for (size_t j = 0; j < K; ++j) {
-          const double d = xc - ct[j];
-          Dj[j] += d * d;
-        }
-      }
+      for (size_t c = 0; c < Q; ++c) SqDiff(Dj, CT.data() + c * K, x[c], K);
       double Best = std::numeric_limits<double>::max();
       int BestIx = 1;
       for (size_t j = 0; j < K; ++j) {
