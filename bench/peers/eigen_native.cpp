@@ -4,7 +4,7 @@
 #include <Eigen/Dense>
 
 // C = A * B for n x n column-major arrays.
-void EigenNativeMultiply(const double* A, const double* B, double* C, int n) {
+__attribute__((visibility("default"))) void EigenNativeMultiply(const double* A, const double* B, double* C, int n) {
   Eigen::Map<const Eigen::MatrixXd> MA(A, n, n), MB(B, n, n);
   Eigen::Map<Eigen::MatrixXd> MC(C, n, n);
   MC.noalias() = MA * MB;

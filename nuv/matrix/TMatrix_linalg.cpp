@@ -68,7 +68,7 @@ struct Operand {
 constexpr Index KC = 256;     // inner-index block
 constexpr Index MC = 128;     // rows of a packed block of op(A)
 constexpr Index NC = 512;     // columns of a packed block of op(B)
-constexpr Index MaxTile = 16 * 8;  // largest register tile (rows x columns)
+constexpr Index MaxTile = 24 * 8;  // largest register tile (rows x columns)
 
 // Packs rows I0..I0+Mc-1, inner indices K0..K0+Kc-1 of op(A) into Mr-row slivers:
 // sliver s holds, for each k, the Mr values of its rows (zeros beyond the block).
@@ -173,12 +173,12 @@ NUV_TARGET_AVX2 void TileAVX2(Index Kc, const double* Pa, const double* Pb, doub
 }
 template <bool Sub>
 NUV_TARGET_AVX512 void TileAVX512(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc) {
-  TileKernel<8, 2, 8, false, Sub>(Kc, Pa, Pb, C, Ldc);
+  TileKernel<8, 3, 8, false, Sub>(Kc, Pa, Pb, C, Ldc);
 }
 const TileSpec& ActiveTile() {
   static const TileSpec Baseline{4, 4, 2, TileBaseline<false>, TileBaseline<true>};
   static const TileSpec AVX2{8, 4, 1, TileAVX2<false>, TileAVX2<true>};
-  static const TileSpec AVX512{16, 8, 1, TileAVX512<false>, TileAVX512<true>};
+  static const TileSpec AVX512{24, 8, 1, TileAVX512<false>, TileAVX512<true>};
   return *simd::SimdPick(&Baseline, &AVX2, &AVX512);
 }
 #else
