@@ -7,7 +7,6 @@
 // table follows its output.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ThreadTime.h"
 #include "nuv/Nuv_fourier.h"
 #include "nuv/Nuv_math2.h"
 #include "nuv/Nuv_matrix.h"
@@ -44,12 +44,6 @@ void EigenNativeMultiply(const double* A, const double* B, double* C, int n);
 #endif
 
 namespace {
-
-double ThreadSeconds() {
-  timespec T{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
-  return static_cast<double>(T.tv_sec) + 1e-9 * static_cast<double>(T.tv_nsec);
-}
 
 // Times Body alone.
 template <class F>
@@ -239,6 +233,17 @@ void AddCovarRows() {
     });
   };
   AddRow({"CalcCovar mode 2, 1e5 x 50", "Eigen same flags", OurIsa(), "sse2 (baseline)", "<= 1.2"}, Ours, Peer, 3, 3);
+  // The covariance alone (mode 1: no division per term) beside the same product:
+  // what mode 2's divisions cost.
+  const TRun Ours1 = [X, R] { return Timed([&] { nuv::CalcCovar(X.get(), R.get(), 0, 0, 0, 0, 1); }); };
+  const TRun Peer1 = [EX, ER] {
+    return Timed([&] {
+      const Eigen::RowVectorXd Mean = EX->colwise().mean();
+      const Eigen::MatrixXd Centred = EX->rowwise() - Mean;
+      *ER = (Centred.adjoint() * Centred) / static_cast<double>(EX->rows() - 1);
+    });
+  };
+  AddRow({"CalcCovar mode 1, 1e5 x 50", "Eigen same flags", OurIsa(), "sse2 (baseline)", "(info)"}, Ours1, Peer1, 3, 3);
 #endif
 }
 

@@ -484,8 +484,10 @@ void TFastFourier::DoFFT(int Direction) {
     for (size_t m = 2 * Chunk; m <= N; m <<= 1) Stage(m, 0, N);
   }
   if (s < 0) {
-    const double Nd = static_cast<double>(N);
-    for (size_t i = 0; i < 2 * N; ++i) D[i] /= Nd;
+    // N is a power of two, so 1/N is exact and x * (1/N) is x / N to the bit (both
+    // round the same real number once).
+    const double InvN = 1.0 / static_cast<double>(N);
+    for (size_t i = 0; i < 2 * N; ++i) D[i] *= InvN;
   }
   MaxValuesValid = false;
 }
