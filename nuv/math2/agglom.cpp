@@ -26,6 +26,7 @@
 #include <queue>
 
 #include "nuv/base/Types.h"
+#include "nuv/platform/SimdKernels.h"
 
 namespace nuv {
 
@@ -168,9 +169,18 @@ struct TClusterSets {
   }
 };
 
+// A distance counts as plain when it is finite, below uc_MaxReal and not -0.0: then
+// the least distance is always found and minimum and maximum are exact.
+inline bool Plain(double d) { return d < uc_MaxReal && d > -uc_MaxReal && !(d == 0.0 && std::signbit(d)); }
+
 // Single linkage: the spanning tree's edges by weight; the edges of one weight join
-// groups of clusters, each group merging completely at that weight.
-void SingleLinkMerges(const double* D, size_t N, std::vector<TMerge>& Out) {
+// groups of clusters, each group merging completely at that weight. Row(u) gives
+// keys of the distances of object u to all objects, Key(x) the distance of a key (a
+// non-decreasing map, so a spanning tree of least keys is one of least distances),
+// Pair(p, q) one distance. Returns false, with Out incomplete, as soon as a key is
+// not plain.
+template <class FRow, class FKey, class FPair>
+bool SingleLinkMerges(FRow&& Row, FKey&& Key, FPair&& Pair, size_t N, std::vector<TMerge>& Out) {
   struct TEdge {
     size_t A, B;
     double W;
@@ -182,21 +192,27 @@ void SingleLinkMerges(const double* D, size_t N, std::vector<TMerge>& Out) {
     std::iota(Rest.begin(), Rest.end(), size_t{1});
     std::vector<double> Best(N, 0.0);
     std::vector<size_t> From(N, 0);
-    for (size_t v : Rest) Best[v] = D[v];
+    const double* R0 = Row(0);
+    for (size_t v : Rest) {
+      if (!Plain(R0[v])) return false;
+      Best[v] = R0[v];
+    }
     while (!Rest.empty()) {
       size_t Pick = 0;
       for (size_t p = 1; p < Rest.size(); ++p)
         if (Best[Rest[p]] < Best[Rest[Pick]]) Pick = p;
       const size_t u = Rest[Pick];
-      Edges.push_back({From[u], u, Best[u]});
+      Edges.push_back({From[u], u, Key(Best[u])});
       Rest[Pick] = Rest.back();
       Rest.pop_back();
-      const double* Row = D + u * N;
-      for (size_t v : Rest)
-        if (Row[v] < Best[v]) {
-          Best[v] = Row[v];
+      const double* Ru = Row(u);
+      for (size_t v : Rest) {
+        if (!Plain(Ru[v])) return false;
+        if (Ru[v] < Best[v]) {
+          Best[v] = Ru[v];
           From[v] = u;
         }
+      }
     }
   }
   std::sort(Edges.begin(), Edges.end(), [](const TEdge& x, const TEdge& y) { return x.W < y.W; });
@@ -254,7 +270,7 @@ void SingleLinkMerges(const double* D, size_t N, std::vector<TMerge>& Out) {
           bool Near = false;
           for (size_t p = L[a]; p < N && !Near; p = Sets.Next[p])
             for (size_t q = L[b]; q < N; q = Sets.Next[q])
-              if (D[p * N + q] == W) {
+              if (Pair(p, q) == W) {
                 Near = true;
                 break;
               }
@@ -290,6 +306,7 @@ void SingleLinkMerges(const double* D, size_t N, std::vector<TMerge>& Out) {
     }
     e0 = e1;
   }
+  return true;
 }
 
 // Complete linkage: nearest-neighbour chains. Under the order (distance, lower
@@ -337,15 +354,33 @@ void CompleteLinkMerges(double* D, size_t N, std::vector<TMerge>& Out) {
   });
 }
 
-// True when every distance between two objects is finite, below uc_MaxReal and not
-// -0.0: then the least distance is always found and minimum and maximum are exact.
+// True when every distance between two objects is plain.
 bool PlainDistances(const double* D, size_t N) {
   for (size_t a = 0; a < N; ++a)
-    for (size_t b = a + 1; b < N; ++b) {
-      const double d = D[a * N + b];
-      if (!(d < uc_MaxReal && d > -uc_MaxReal) || (d == 0.0 && std::signbit(d))) return false;
-    }
+    for (size_t b = a + 1; b < N; ++b)
+      if (!Plain(D[a * N + b])) return false;
   return true;
+}
+
+// The merges into Dend and MDist, step by step.
+bool Replay(const std::vector<TMerge>& Merges, int n, std::vector<int>& Dend, std::vector<double>& MDist,
+            const std::function<bool(int)>& BeforeStep) {
+  std::vector<int> Id(static_cast<size_t>(n));
+  std::iota(Id.begin(), Id.end(), 1);
+  for (size_t s = 1; s < Id.size(); ++s) {
+    if (!BeforeStep(static_cast<int>(s))) return false;
+    const TMerge& M = Merges[s - 1];
+    Dend[(s - 1) * 2] = Id[M.F];
+    Dend[(s - 1) * 2 + 1] = Id[M.G];
+    MDist[s - 1] = M.H;
+    Id[M.G] = n + static_cast<int>(s);
+  }
+  return true;
+}
+
+void SizeOutputs(size_t N, std::vector<int>& Dend, std::vector<double>& MDist) {
+  Dend.assign(N > 0 ? 2 * (N - 1) : 0, 0);
+  MDist.assign(N > 0 ? N - 1 : 0, 0.0);
 }
 
 }  // namespace
@@ -353,28 +388,20 @@ bool PlainDistances(const double* D, size_t N) {
 bool FindAgglomMerges(TClusterMethod Method, double Alpha, double* D, int n, std::vector<int>& Dend,
                       std::vector<double>& MDist, const std::function<bool(int)>& BeforeStep) {
   const size_t N = n > 0 ? static_cast<size_t>(n) : 0;
-  Dend.assign(N > 0 ? 2 * (N - 1) : 0, 0);
-  MDist.assign(N > 0 ? N - 1 : 0, 0.0);
+  SizeOutputs(N, Dend, MDist);
   if (N < 2) return true;
-  const bool Tree = Method == TClusterMethod::cmSingleLink || Method == TClusterMethod::cmCompleteLink;
-  if (Tree && N > 2 && PlainDistances(D, N)) {
+  if (N > 2 && Method == TClusterMethod::cmSingleLink) {
     std::vector<TMerge> Merges;
     Merges.reserve(N - 1);
-    if (Method == TClusterMethod::cmSingleLink)
-      SingleLinkMerges(D, N, Merges);
-    else
-      CompleteLinkMerges(D, N, Merges);
-    std::vector<int> Id(N);
-    std::iota(Id.begin(), Id.end(), 1);
-    for (size_t s = 1; s < N; ++s) {
-      if (!BeforeStep(static_cast<int>(s))) return false;
-      const TMerge& M = Merges[s - 1];
-      Dend[(s - 1) * 2] = Id[M.F];
-      Dend[(s - 1) * 2 + 1] = Id[M.G];
-      MDist[s - 1] = M.H;
-      Id[M.G] = n + static_cast<int>(s);
-    }
-    return true;
+    if (SingleLinkMerges([D, N](size_t u) { return D + u * N; }, [](double x) { return x; },
+                         [D, N](size_t p, size_t q) { return D[p * N + q]; }, N, Merges))
+      return Replay(Merges, n, Dend, MDist, BeforeStep);
+  }
+  if (N > 2 && Method == TClusterMethod::cmCompleteLink && PlainDistances(D, N)) {
+    std::vector<TMerge> Merges;
+    Merges.reserve(N - 1);
+    CompleteLinkMerges(D, N, Merges);
+    return Replay(Merges, n, Dend, MDist, BeforeStep);
   }
   switch (Method) {
     case TClusterMethod::cmSingleLink:
@@ -392,6 +419,43 @@ bool FindAgglomMerges(TClusterMethod Method, double Alpha, double* D, int n, std
     default:
       return CachedSearch<static_cast<TClusterMethod>(255)>(Alpha, D, N, Dend, MDist, BeforeStep);
   }
+}
+
+std::optional<bool> SingleLinkOfObjects(const double* X, int n, int NCols, size_t Ld, TDistMode Mode,
+                                        std::vector<int>& Dend, std::vector<double>& MDist,
+                                        const std::function<bool(int)>& BeforeStep) {
+  const bool Abs = Mode == TDistMode::dmManhattan;
+  const bool Root = Mode == TDistMode::dmEuclid;
+  if (n <= 2 || !(Abs || Root || Mode == TDistMode::dmEuclidSqr)) return std::nullopt;
+  const size_t N = static_cast<size_t>(n);
+  const simd::TAccumFn Accum = Abs ? simd::AbsDiffAccum() : simd::SqDiffAccum();
+  std::vector<double> Buf(N);
+  // The sums of object u with all, over the columns in ascending order as CalcDistMat
+  // forms them (|x - y| and (x - y)^2 do not depend on the order of x and y); the
+  // Euclidean distance is the root of its sum, taken for the tree's edges only.
+  const auto Row = [&](size_t u) {
+    std::fill(Buf.begin(), Buf.end(), 0.0);
+    for (int c = 0; c < NCols; ++c) {
+      const double* Col = X + static_cast<size_t>(c) * Ld;
+      Accum(Buf.data(), Col, Col[u], N);
+    }
+    return static_cast<const double*>(Buf.data());
+  };
+  const auto Key = [Root](double x) { return Root ? std::sqrt(x) : x; };
+  const auto Pair = [&](size_t p, size_t q) {
+    double S = 0.0;
+    for (int c = 0; c < NCols; ++c) {
+      const double* Col = X + static_cast<size_t>(c) * Ld;
+      const double t = Col[p] - Col[q];
+      S += Abs ? std::fabs(t) : t * t;
+    }
+    return Root ? std::sqrt(S) : S;
+  };
+  std::vector<TMerge> Merges;
+  Merges.reserve(N - 1);
+  if (!SingleLinkMerges(Row, Key, Pair, N, Merges)) return std::nullopt;
+  SizeOutputs(N, Dend, MDist);
+  return Replay(Merges, n, Dend, MDist, BeforeStep);
 }
 
 }  // namespace nuv

@@ -3,7 +3,9 @@
 // which two nodes merge at each step and at what height, found on a distance array.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "nuv/math2/clustering.h"
@@ -20,5 +22,15 @@ namespace nuv {
 // stops the search by returning false; the function then returns false.
 bool FindAgglomMerges(TClusterMethod Method, double Alpha, double* D, int n, std::vector<int>& Dend,
                       std::vector<double>& MDist, const std::function<bool(int)>& BeforeStep);
+
+// Single linkage straight from the objects, without a distance array: the n rows of
+// the column-major X (NCols columns, column stride Ld) under the Manhattan, Euclidean
+// or squared Euclidean distance, each distance as CalcDistMat computes it. No value
+// (and no step run) for another mode, n < 3 or a distance (or squared Euclidean
+// distance) that FindAgglomMerges would hand to its plain search (not finite, or at
+// least uc_MaxReal); else the result of FindAgglomMerges on those distances.
+std::optional<bool> SingleLinkOfObjects(const double* X, int n, int NCols, size_t Ld, TDistMode Mode,
+                                        std::vector<int>& Dend, std::vector<double>& MDist,
+                                        const std::function<bool(int)>& BeforeStep);
 
 }  // namespace nuv

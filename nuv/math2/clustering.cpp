@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -305,14 +306,6 @@ int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClu
   if (Alpha > 1.0) Alpha = 1.0;
 
   const int n = DataMat->NrOfRows();
-  TMatrix DMat;
-  if (n > 0) {
-    TDistEventGuard Guard{DataMat, DataMat->OnCalcDistance()};
-    DataMat->SetOnCalcDistance(OnCalcDist);
-    DMat.Resize(n, n);
-    DataMat->CalcDistMat(DistMode, &DMat);
-  }
-
   const int NSteps = std::max(n - 1, 0);
   if (MergeDist != nullptr) MergeDist->SetNrOfElem(n - 1);
   if (NodePos != nullptr) NodePos->SetNrOfElem(2 * n - 1);
@@ -322,13 +315,28 @@ int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClu
   const size_t N = static_cast<size_t>(n);
   std::vector<int> Pairs;
   std::vector<double> MDist;
-  AbortMathProc = false;
-  const bool Done = FindAgglomMerges(Method, Alpha, DMat.Data(), n, Pairs, MDist, [&](int s) {
+  const auto BeforeStep = [&](int s) {
     if (AbortMathProc) return false;
     ProcStat += 1;
     if (FeedbackProc) FeedbackProc(Sender, 100.0 * s / n, ProcStat);
     return true;
-  });
+  };
+  // Single linkage under a built-in distance needs no distance matrix.
+  std::optional<bool> Done;
+  AbortMathProc = false;
+  if (Method == TClusterMethod::cmSingleLink)
+    Done = SingleLinkOfObjects(DataMat->Data(), n, DataMat->NrOfColumns(), N, DistMode, Pairs, MDist, BeforeStep);
+  if (!Done) {
+    TMatrix DMat;
+    if (n > 0) {
+      TDistEventGuard Guard{DataMat, DataMat->OnCalcDistance()};
+      DataMat->SetOnCalcDistance(OnCalcDist);
+      DMat.Resize(n, n);
+      DataMat->CalcDistMat(DistMode, &DMat);
+    }
+    AbortMathProc = false;
+    Done = FindAgglomMerges(Method, Alpha, DMat.Data(), n, Pairs, MDist, BeforeStep);
+  }
   std::vector<int> Dend(static_cast<size_t>(NSteps) * 3);
   for (size_t s = 0; s < static_cast<size_t>(NSteps); ++s) {
     Dend[s * 3] = Pairs[s * 2];
@@ -336,7 +344,7 @@ int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClu
     Dend[s * 3 + 2] = n + static_cast<int>(s) + 1;
   }
 
-  if (!Done || AbortMathProc) {
+  if (!*Done || AbortMathProc) {
     if (NodePos != nullptr) NodePos->Clear();
     if (MergeDist != nullptr) MergeDist->Clear();
     if (Dendrogram != nullptr) Dendrogram->Fill(0);

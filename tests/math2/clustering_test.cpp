@@ -615,7 +615,7 @@ TEST_F(ClusterTest, AgglomManyTiesAgainstReference) {
   struct TTieCase {
     int n, Cols, Range;  // objects, variables, coordinates 0..Range-1 (0: user distances)
     TDistMode Mode;
-    int Odd;  // 0: none; 1: a NaN; 2: -0.0; 3: 1e300 and infinity
+    int Odd;  // 0: none; user distances 1: a NaN, 2: -0.0, 3: 1e300 and infinity; data 4: a NaN, 5: infinity
   };
   const TTieCase Cases[] = {
       {3, 1, 2, TDistMode::dmManhattan, 0},    {9, 2, 2, TDistMode::dmManhattan, 0},
@@ -623,7 +623,8 @@ TEST_F(ClusterTest, AgglomManyTiesAgainstReference) {
       {150, 2, 5, TDistMode::dmEuclidSqr, 0},  {150, 1, 4, TDistMode::dmManhattan, 0},
       {90, 0, 0, TDistMode::dmUserDef, 0},     {60, 0, 0, TDistMode::dmUserDef, 1},
       {60, 0, 0, TDistMode::dmUserDef, 2},     {60, 0, 0, TDistMode::dmUserDef, 3},
-      {100, 4, 2, TDistMode::dmEuclid, 0},
+      {100, 4, 2, TDistMode::dmEuclid, 0},     {40, 2, 3, TDistMode::dmManhattan, 4},
+      {40, 2, 3, TDistMode::dmEuclid, 5},
   };
   uint64_t Seed = 7;
   for (const TTieCase& C : Cases) {
@@ -633,6 +634,8 @@ TEST_F(ClusterTest, AgglomManyTiesAgainstReference) {
       std::vector<double> V = RandomTable(static_cast<size_t>(C.n * std::max(C.Cols, 1)), Seed);
       for (double& v : V) v = std::floor(v * std::max(C.Range, 1));
       FillRows(M, std::max(C.Cols, 1), V);
+      if (C.Odd == 4) M.SetElem(1, 5, std::numeric_limits<double>::quiet_NaN());
+      if (C.Odd == 5) M.SetElem(2, 9, std::numeric_limits<double>::infinity());
       // User distances: a symmetric table of values 1..4 (odd entries placed below).
       std::vector<double> U = RandomTable(static_cast<size_t>(C.n * C.n), Seed + 1000);
       auto UserDist = [&](int i, int j) {
