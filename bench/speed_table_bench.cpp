@@ -299,8 +299,8 @@ void AddAgglomRows() {
       };
       const std::string Work = std::string("Agglom ") + nuv::ClusterMethodID[static_cast<size_t>(Method)] + ", " +
                                std::to_string(NObj) + " x 8";
-      AddRow({Work, std::string("SciPy linkage '") + Rule.SciPy + "'", "scalar (no kernel)", "baseline", "<= 1"}, Ours,
-             Peer, 2, 1);
+      AddRow({Work, std::string("SciPy linkage '") + Rule.SciPy + "'", OurIsa() + " (distances)", "baseline", "<= 1"},
+             Ours, Peer, 2, 1);
     }
   }
 }
