@@ -5,7 +5,6 @@
 // of the same size is timed the same way as the peer.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 
 #include <cstdint>
 #include <random>
@@ -16,18 +15,11 @@
 #define NUV_BENCH_FFTW 1
 #endif
 
+#include "ThreadTime.h"
 #include "nuv/Nuv_fourier.h"
 #include "nuv/Nuv_wavelet.h"
 
 namespace {
-
-// CPU time of the calling thread in seconds: the machine is shared, so wall time
-// would count other processes' work.
-double ThreadSeconds() {
-  timespec T{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
-  return static_cast<double>(T.tv_sec) + 1e-9 * static_cast<double>(T.tv_nsec);
-}
 
 std::vector<double> Signal(int64_t Count) {
   std::mt19937_64 Gen(42);

@@ -9,6 +9,7 @@
 #include "nuv/platform/Geometry.h"
 #include "nuv/platform/Random.h"
 #include "nuv/platform/Runtime.h"
+#include "nuv/platform/Simd.h"
 #include "nuv/platform/Streams.h"
 #include "nuv/platform/TBitmap.h"
 #include "nuv/platform/TObject.h"

@@ -1,5 +1,7 @@
 #include "nuv/fourier/TFastFourier.h"
 
+#include "nuv/platform/SimdVec.h"
+
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -50,6 +52,71 @@ inline void Butterfly(double* A, double* B, double Wr, double Wi) {
   A[0] = Ar + Tr;
   A[1] = Ai + Ti;
 }
+
+// One stage with blocks of m points over the points [First, First + Count) of the
+// interleaved data D, the stage's factors at W.
+void StagePlain(double* D, const double* W, size_t m, size_t First, size_t Count) {
+  const size_t Half = m >> 1;
+  for (size_t b = First; b < First + Count; b += m) {
+    double* A = D + 2 * b;
+    double* B = D + 2 * (b + Half);
+    for (size_t j = 0; j < Half; ++j) Butterfly(A + 2 * j, B + 2 * j, W[2 * j], W[2 * j + 1]);
+  }
+}
+
+#if defined(NUV_SIMD_VECTORS)
+// StagePlain with W / 2 butterflies at once (Half a multiple of W / 2): the product
+// w b as (wr br - wi bi, wr bi + wi br), the second terms entering through a sign
+// vector (x + (-y) is x - y exactly), so every butterfly computes what Butterfly does.
+template <int W>
+NUV_KERNEL_INLINE void StageW(double* D, const double* Tw, size_t m, size_t First, size_t Count) {
+  using V = typename simd::Vec<W>::Type;
+  V Sign;
+  for (int l = 0; l < W; ++l) Sign[l] = l % 2 == 0 ? -1.0 : 1.0;
+  const size_t Half = m >> 1;
+  for (size_t b = First; b < First + Count; b += m) {
+    double* A = D + 2 * b;
+    double* B = D + 2 * (b + Half);
+    for (size_t j = 0; j < 2 * Half; j += W) {
+      const V w = NUV_VEC_LOAD(W, Tw + j);
+      const V x = NUV_VEC_LOAD(W, B + j);
+      // The real and the imaginary part of each factor in both lanes of its pair, and
+      // b with real and imaginary parts exchanged.
+      V wr, wi, xs;
+      if constexpr (W == 4) {
+        wr = __builtin_shufflevector(w, w, 0, 0, 2, 2);
+        wi = __builtin_shufflevector(w, w, 1, 1, 3, 3);
+        xs = __builtin_shufflevector(x, x, 1, 0, 3, 2);
+      } else {
+        static_assert(W == 8);
+        wr = __builtin_shufflevector(w, w, 0, 0, 2, 2, 4, 4, 6, 6);
+        wi = __builtin_shufflevector(w, w, 1, 1, 3, 3, 5, 5, 7, 7);
+        xs = __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6);
+      }
+      const V t = wr * x + Sign * (wi * xs);
+      const V a = NUV_VEC_LOAD(W, A + j);
+      NUV_VEC_AT(W, B + j) = a - t;
+      NUV_VEC_AT(W, A + j) = a + t;
+    }
+  }
+}
+NUV_TARGET_AVX2 void StageAVX2(double* D, const double* W, size_t m, size_t First, size_t Count) {
+  if (m < simd::WidthAVX2)
+    StagePlain(D, W, m, First, Count);
+  else
+    StageW<simd::WidthAVX2>(D, W, m, First, Count);
+}
+NUV_TARGET_AVX512 void StageAVX512(double* D, const double* W, size_t m, size_t First, size_t Count) {
+  if (m < simd::WidthAVX512)
+    StagePlain(D, W, m, First, Count);
+  else
+    StageW<simd::WidthAVX512>(D, W, m, First, Count);
+}
+#else
+void StageAVX2(double* D, const double* W, size_t m, size_t First, size_t Count) { StagePlain(D, W, m, First, Count); }
+void StageAVX512(double* D, const double* W, size_t m, size_t First, size_t Count) { StagePlain(D, W, m, First, Count); }
+#endif
+using StageFn = void (*)(double*, const double*, size_t, size_t, size_t);
 
 bool IsValidSize(int Value) {
   if (Value < 1 || Value > kMaxNumData) return false;
@@ -387,15 +454,11 @@ void TFastFourier::DoFFT(int Direction) {
     for (size_t m = 2; m <= N; m <<= 1) StageTwiddles(s, m, Table.data() + 2 * ((m >> 1) - 1));
   }
   const double* Tw = Table.data();
-  // One stage with blocks of m points over the points [First, First + Count).
-  const auto Stage = [D, Tw](size_t m, size_t First, size_t Count) {
-    const size_t Half = m >> 1;
-    const double* W = Tw + 2 * (Half - 1);
-    for (size_t b = First; b < First + Count; b += m) {
-      double* A = D + 2 * b;
-      double* B = D + 2 * (b + Half);
-      for (size_t j = 0; j < Half; ++j) Butterfly(A + 2 * j, B + 2 * j, W[2 * j], W[2 * j + 1]);
-    }
+  // One stage with blocks of m points over the points [First, First + Count), 1, 2
+  // or 4 butterflies at a time by the instruction-set level.
+  const StageFn StageK = simd::SimdPick<StageFn>(StagePlain, StageAVX2, StageAVX512);
+  const auto Stage = [D, Tw, StageK](size_t m, size_t First, size_t Count) {
+    StageK(D, Tw + 2 * ((m >> 1) - 1), m, First, Count);
   };
   if (N == 2) {
     Stage(2, 0, 2);
@@ -421,8 +484,10 @@ void TFastFourier::DoFFT(int Direction) {
     for (size_t m = 2 * Chunk; m <= N; m <<= 1) Stage(m, 0, N);
   }
   if (s < 0) {
-    const double Nd = static_cast<double>(N);
-    for (size_t i = 0; i < 2 * N; ++i) D[i] /= Nd;
+    // N is a power of two, so 1/N is exact and x * (1/N) is x / N to the bit (both
+    // round the same real number once).
+    const double InvN = 1.0 / static_cast<double>(N);
+    for (size_t i = 0; i < 2 * N; ++i) D[i] *= InvN;
   }
   MaxValuesValid = false;
 }

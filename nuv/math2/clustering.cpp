@@ -11,11 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "nuv/base/Hooks.h"
+#include "nuv/math2/agglom.h"
 #include "nuv/platform/Random.h"
+#include "nuv/platform/SimdKernels.h"
 #include "nuv/platform/Runtime.h"
 
 namespace nuv {
@@ -94,6 +97,7 @@ double kMeansClustering(const TMatrix* DataMat, int Unused1, int Unused2, int Nu
   int* A = ClustAssignment->Data();
   std::vector<int> Size(K, 0);
   std::vector<double> Sum(K * Q), CT(K * Q), Dist(K);
+  const simd::TAccumFn SqDiff = simd::SqDiffAccum();  // Dj[j] += (x_c - centre_j,c)^2
   constexpr int MaxPasses = 1001;
   int Passes = 0;
   bool Changed = false;
@@ -109,14 +113,7 @@ double kMeansClustering(const TMatrix* DataMat, int Unused1, int Unused2, int Nu
       const double* x = X.data() + r * Q;
       double* Dj = Dist.data();
       std::fill(Dj, Dj + K, 0.0);
-      for (size_t c = 0; c < Q; ++c) {
-        const double xc = x[c];
-        const double* ct = CT.data() + c * K;
-        for (size_t j = 0; j < K; ++j) {
-          const double d = xc - ct[j];
-          Dj[j] += d * d;
-        }
-      }
+      for (size_t c = 0; c < Q; ++c) SqDiff(Dj, CT.data() + c * K, x[c], K);
       double Best = std::numeric_limits<double>::max();
       int BestIx = 1;
       for (size_t j = 0; j < K; ++j) {
@@ -297,27 +294,6 @@ struct TDistEventGuard {
   ~TDistEventGuard() { Mat->SetOnCalcDistance(std::move(Saved)); }
 };
 
-// Lance-Williams distance of slot k to the union of f and g.
-inline double LanceWilliams(TClusterMethod Method, double Alpha, double Dfk, double Dgk, double Dfg, double nf,
-                            double ng, double nk) {
-  switch (Method) {
-    case TClusterMethod::cmSingleLink:
-      return std::min(Dfk, Dgk);
-    case TClusterMethod::cmCompleteLink:
-      return std::max(Dfk, Dgk);
-    case TClusterMethod::cmWard:
-      return (Dfk * (nf + nk) + Dgk * (ng + nk) - Dfg * nk) / (nf + ng + nk);
-    case TClusterMethod::cmAvgLink:
-      return (Dfk + Dgk) / 2;
-    case TClusterMethod::cmFlexLink:
-      return Alpha * (Dfk + Dgk) + (1 - 2 * Alpha) * Dfg;
-    case TClusterMethod::cmUpgma:
-      return Dfk * nf / (nf + ng) + Dgk * ng / (nf + ng);
-    default:
-      return Dgk;
-  }
-}
-
 }  // namespace
 
 int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClusterMethod Method, double FlexAlpha,
@@ -330,14 +306,6 @@ int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClu
   if (Alpha > 1.0) Alpha = 1.0;
 
   const int n = DataMat->NrOfRows();
-  TMatrix DMat;
-  if (n > 0) {
-    TDistEventGuard Guard{DataMat, DataMat->OnCalcDistance()};
-    DataMat->SetOnCalcDistance(OnCalcDist);
-    DMat.Resize(n, n);
-    DataMat->CalcDistMat(DistMode, &DMat);
-  }
-
   const int NSteps = std::max(n - 1, 0);
   if (MergeDist != nullptr) MergeDist->SetNrOfElem(n - 1);
   if (NodePos != nullptr) NodePos->SetNrOfElem(2 * n - 1);
@@ -345,93 +313,38 @@ int AgglomClustering(TObject* Sender, TMatrix* DataMat, TDistMode DistMode, TClu
     Dendrogram->Resize(3, NSteps);
 
   const size_t N = static_cast<size_t>(n);
-  double* D = DMat.Data();  // symmetric: D[a * N + b] is the distance of slots a and b
-  auto At = [D, N](size_t a, size_t b) -> double& { return D[a * N + b]; };
-  std::vector<int> Id(N);
-  std::vector<double> Size(N, 1.0);
-  for (size_t i = 0; i < N; ++i) Id[i] = static_cast<int>(i) + 1;
-  // Active slots in ascending order, and per active slot a the least distance to a
-  // later active slot (strictly below uc_MaxReal) and the first slot giving it (-1:
-  // none). The pair search over these row minima finds the same first pair as a
-  // search over all pairs in row-major order.
-  std::vector<size_t> Active(N);
-  for (size_t i = 0; i < N; ++i) Active[i] = i;
-  std::vector<double> RowMin(N, uc_MaxReal);
-  std::vector<ptrdiff_t> RowArg(N, -1);
-  std::vector<size_t> PosOf(N);  // position of a slot in Active
-  auto RescanRow = [&](size_t Pos) {
-    const size_t a = Active[Pos];
-    double Best = uc_MaxReal;
-    ptrdiff_t Arg = -1;
-    const double* Row = D + a * N;
-    for (size_t p = Pos + 1; p < Active.size(); ++p) {
-      const size_t b = Active[p];
-      if (Row[b] < Best) {
-        Best = Row[b];
-        Arg = static_cast<ptrdiff_t>(b);
-      }
-    }
-    RowMin[a] = Best;
-    RowArg[a] = Arg;
-  };
-  for (size_t p = 0; p < N; ++p) RescanRow(p);
-
-  std::vector<int> Dend(static_cast<size_t>(NSteps) * 3);
-  std::vector<double> MDist(static_cast<size_t>(NSteps));
-  AbortMathProc = false;
-  for (int s = 1; s <= NSteps && !AbortMathProc; ++s) {
+  std::vector<int> Pairs;
+  std::vector<double> MDist;
+  const auto BeforeStep = [&](int s) {
+    if (AbortMathProc) return false;
     ProcStat += 1;
     if (FeedbackProc) FeedbackProc(Sender, 100.0 * s / n, ProcStat);
-    size_t f = Active[0], g = Active[1];
-    double Best = uc_MaxReal;
-    bool Found = false;
-    for (size_t a : Active) {
-      if (RowArg[a] >= 0 && RowMin[a] < Best) {
-        Best = RowMin[a];
-        f = a;
-        g = static_cast<size_t>(RowArg[a]);
-        Found = true;
-      }
+    return true;
+  };
+  // Single linkage under a built-in distance needs no distance matrix.
+  std::optional<bool> Done;
+  AbortMathProc = false;
+  if (Method == TClusterMethod::cmSingleLink)
+    Done = SingleLinkOfObjects(DataMat->Data(), n, DataMat->NrOfColumns(), N, DistMode, Pairs, MDist, BeforeStep);
+  if (!Done) {
+    TMatrix DMat;
+    if (n > 0) {
+      TDistEventGuard Guard{DataMat, DataMat->OnCalcDistance()};
+      DataMat->SetOnCalcDistance(OnCalcDist);
+      DMat.Resize(n, n);
+      DataMat->CalcDistMat(DistMode, &DMat);
     }
-    const double Dfg = Found ? Best : At(f, g);
-    const size_t si = static_cast<size_t>(s - 1);
-    Dend[si * 3] = Id[f];
-    Dend[si * 3 + 1] = Id[g];
-    Dend[si * 3 + 2] = n + s;
-    MDist[si] = Dfg;
-
-    const double nf = Size[f], ng = Size[g];
-    for (size_t k : Active) {
-      if (k == f || k == g) continue;
-      const double dk = LanceWilliams(Method, Alpha, At(f, k), At(g, k), Dfg, nf, ng, Size[k]);
-      At(k, g) = dk;
-      At(g, k) = dk;
-    }
-    Id[g] = n + s;
-    Size[g] = nf + ng;
-    Id[f] = 0;
-    Size[f] = 0.0;
-
-    // Slot f leaves the active list; the row minima that involve f or g follow.
-    Active.erase(std::find(Active.begin(), Active.end(), f));
-    for (size_t p = 0; p < Active.size(); ++p) PosOf[Active[p]] = p;
-    for (size_t p = 0; p < Active.size(); ++p) {
-      const size_t k = Active[p];
-      if (k >= g) break;
-      if (RowArg[k] == static_cast<ptrdiff_t>(f) || RowArg[k] == static_cast<ptrdiff_t>(g)) {
-        RescanRow(p);
-      } else {
-        const double dk = At(k, g);
-        if (dk < RowMin[k] || (dk == RowMin[k] && RowArg[k] >= 0 && g < static_cast<size_t>(RowArg[k]))) {
-          RowMin[k] = dk;
-          RowArg[k] = static_cast<ptrdiff_t>(g);
-        }
-      }
-    }
-    RescanRow(PosOf[g]);
+    AbortMathProc = false;
+    Done = FindAgglomMerges(Method, Alpha, DMat.Data(), n, Pairs, MDist, BeforeStep);
+  }
+  std::vector<int> Dend(static_cast<size_t>(NSteps) * 3);
+  for (size_t s = 0; s < static_cast<size_t>(NSteps); ++s) {
+    Dend[s * 3] = Pairs[s * 2];
+    Dend[s * 3 + 1] = Pairs[s * 2 + 1];
+    Dend[s * 3 + 2] = n + static_cast<int>(s) + 1;
   }
 
-  if (AbortMathProc) {
+  if (!*Done || AbortMathProc) {
     if (NodePos != nullptr) NodePos->Clear();
     if (MergeDist != nullptr) MergeDist->Clear();
     if (Dendrogram != nullptr) Dendrogram->Fill(0);

@@ -6,7 +6,8 @@
 // row-major buffer (centred for modes 1 to 3, as x - mean exactly as the plain loop
 // computes it), and for every variable i of a group the accumulators of the pairs
 // (i, 1..i) advance together over the chunk's rows. Each accumulator still sees its
-// own terms in row order, so the results equal those of the plain loop bit for bit.
+// own terms in row order, so the results equal those of the plain loop bit for bit;
+// the accumulators advance 2, 4 or 8 at a time by the instruction-set level.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "nuv/base/Hooks.h"
 #include "nuv/math2/multivariate.h"
+#include "nuv/platform/SimdVec.h"
 
 namespace nuv {
 
@@ -25,27 +27,28 @@ constexpr int kGroup = 16;
 // One progress report of a finished pair: ProcStat grows by the number of observations.
 inline void PairProgress(double NObs) { MathProgressStep(NObs); }
 
-// The term of pair (i, j) in row k: x_i * x_j (modes 0, 1), x_i * x_j / f (modes 2,
-// 3; f per pair) or (x_i - x_j)^2 (mode 4).
-struct ProductTerm {
-  static double Term(double bi, double bj, const double*, int) { return bi * bj; }
-};
-struct ScaledProductTerm {
-  static double Term(double bi, double bj, const double* f, int j) { return (bi * bj) / f[j]; }
-};
-struct SquaredDiffTerm {
-  static double Term(double bi, double bj, const double*, int) {
+// The kinds of term of pair (i, j) in row k: x_i * x_j (modes 0, 1), x_i * x_j / f
+// (modes 2, 3; f per pair) or (x_i - x_j)^2 (mode 4).
+enum TTermKind { tkProduct, tkScaledProduct, tkSquaredDiff };
+
+template <int Kind>
+inline double Term(double bi, double bj, const double* f, int j) {
+  if constexpr (Kind == tkProduct) {
+    return bi * bj;
+  } else if constexpr (Kind == tkScaledProduct) {
+    return (bi * bj) / f[j];
+  } else {
     const double t = bi - bj;
     return t * t;
   }
-};
+}
 
 // Adds the terms of rows 0..nr-1 of the chunk (row k at Buf + k * Ld) for the pairs
 // (i, 0..i) to a[0..i]. Four rows at a time, each accumulator still adding its terms
-// one by one in row order.
-template <class T>
-void AccumChunk(double* __restrict a, const double* __restrict Buf, size_t Ld, int nr, int i,
-                const double* __restrict f) {
+// one by one in row order; W accumulators side by side.
+template <int Kind, int W>
+NUV_KERNEL_INLINE void AccumChunkW(double* __restrict a, const double* __restrict Buf, size_t Ld, int nr, int i,
+                                   const double* __restrict f) {
   int k = 0;
   for (; k + 4 <= nr; k += 4) {
     const double* r0 = Buf + static_cast<size_t>(k) * Ld;
@@ -53,20 +56,67 @@ void AccumChunk(double* __restrict a, const double* __restrict Buf, size_t Ld, i
     const double* r2 = r1 + Ld;
     const double* r3 = r2 + Ld;
     const double b0 = r0[i], b1 = r1[i], b2 = r2[i], b3 = r3[i];
-    for (int j = 0; j <= i; ++j) {
+    int j = 0;
+#if defined(NUV_SIMD_VECTORS)
+    using V = typename simd::Vec<W>::Type;
+    for (; j + W <= i + 1; j += W) {
+      V s = NUV_VEC_LOAD(W, a + j);
+      if constexpr (Kind == tkProduct) {
+        s += b0 * NUV_VEC_LOAD(W, r0 + j);
+        s += b1 * NUV_VEC_LOAD(W, r1 + j);
+        s += b2 * NUV_VEC_LOAD(W, r2 + j);
+        s += b3 * NUV_VEC_LOAD(W, r3 + j);
+      } else if constexpr (Kind == tkScaledProduct) {
+        const V fj = NUV_VEC_LOAD(W, f + j);
+        s += (b0 * NUV_VEC_LOAD(W, r0 + j)) / fj;
+        s += (b1 * NUV_VEC_LOAD(W, r1 + j)) / fj;
+        s += (b2 * NUV_VEC_LOAD(W, r2 + j)) / fj;
+        s += (b3 * NUV_VEC_LOAD(W, r3 + j)) / fj;
+      } else {
+        V t = b0 - NUV_VEC_LOAD(W, r0 + j);
+        s += t * t;
+        t = b1 - NUV_VEC_LOAD(W, r1 + j);
+        s += t * t;
+        t = b2 - NUV_VEC_LOAD(W, r2 + j);
+        s += t * t;
+        t = b3 - NUV_VEC_LOAD(W, r3 + j);
+        s += t * t;
+      }
+      NUV_VEC_AT(W, a + j) = s;
+    }
+#endif
+    for (; j <= i; ++j) {
       double s = a[j];
-      s += T::Term(b0, r0[j], f, j);
-      s += T::Term(b1, r1[j], f, j);
-      s += T::Term(b2, r2[j], f, j);
-      s += T::Term(b3, r3[j], f, j);
+      s += Term<Kind>(b0, r0[j], f, j);
+      s += Term<Kind>(b1, r1[j], f, j);
+      s += Term<Kind>(b2, r2[j], f, j);
+      s += Term<Kind>(b3, r3[j], f, j);
       a[j] = s;
     }
   }
   for (; k < nr; ++k) {
     const double* r0 = Buf + static_cast<size_t>(k) * Ld;
     const double b0 = r0[i];
-    for (int j = 0; j <= i; ++j) a[j] += T::Term(b0, r0[j], f, j);
+    for (int j = 0; j <= i; ++j) a[j] += Term<Kind>(b0, r0[j], f, j);
   }
+}
+
+using AccumFn = void (*)(double*, const double*, size_t, int, int, const double*);
+template <int Kind>
+void AccumBaseline(double* a, const double* Buf, size_t Ld, int nr, int i, const double* f) {
+  AccumChunkW<Kind, simd::WidthBaseline>(a, Buf, Ld, nr, i, f);
+}
+template <int Kind>
+NUV_TARGET_AVX2 void AccumAVX2(double* a, const double* Buf, size_t Ld, int nr, int i, const double* f) {
+  AccumChunkW<Kind, simd::WidthAVX2>(a, Buf, Ld, nr, i, f);
+}
+template <int Kind>
+NUV_TARGET_AVX512 void AccumAVX512(double* a, const double* Buf, size_t Ld, int nr, int i, const double* f) {
+  AccumChunkW<Kind, simd::WidthAVX512>(a, Buf, Ld, nr, i, f);
+}
+template <int Kind>
+AccumFn AccumKernel() {
+  return simd::SimdPick<AccumFn>(AccumBaseline<Kind>, AccumAVX2<Kind>, AccumAVX512<Kind>);
 }
 
 }  // namespace
@@ -146,6 +196,9 @@ bool CalcCovar(const TMatrix* DataMat, TMatrix* CovarMat, int LoCol, int HiCol, 
     if (Mode == 2 || Mode == 3) F.resize(Acc.size());
   }
 
+  const AccumFn Accum = Mode <= 1 ? AccumKernel<tkProduct>()
+                        : Mode <= 3 ? AccumKernel<tkScaledProduct>()
+                                    : AccumKernel<tkSquaredDiff>();
   bool Aborted = false;
   for (int i0 = 0; i0 < NVar && !Aborted; i0 += kGroup) {
     const int i1 = std::min(NVar, i0 + kGroup);  // variables i0..i1-1, pairs with j <= i
@@ -179,13 +232,7 @@ bool CalcCovar(const TMatrix* DataMat, TMatrix* CovarMat, int LoCol, int HiCol, 
         for (int i = i0; i < i1; ++i) {
           double* a = Acc.data() + static_cast<size_t>(i - i0) * static_cast<size_t>(NVar);
           const double* f = F.empty() ? nullptr : F.data() + static_cast<size_t>(i - i0) * static_cast<size_t>(NVar);
-          switch (Mode) {
-            case 0:
-            case 1: AccumChunk<ProductTerm>(a, Buf.data(), static_cast<size_t>(i1), nr, i, f); break;
-            case 2:
-            case 3: AccumChunk<ScaledProductTerm>(a, Buf.data(), static_cast<size_t>(i1), nr, i, f); break;
-            default: AccumChunk<SquaredDiffTerm>(a, Buf.data(), static_cast<size_t>(i1), nr, i, f); break;
-          }
+          Accum(a, Buf.data(), static_cast<size_t>(i1), nr, i, f);
         }
         // An abort from another thread stops the group early; no pair of it is stored.
         if (AbortMathProc) {

@@ -7,8 +7,9 @@
 // gathered into a contiguous buffer for all pairs (p, q); only the pairs right of
 // column q walk a row with a stride. The eigenvectors are held one per row (the
 // transpose of the state's layout), so that a rotation updates two contiguous rows.
-// Every element update is the one of the textbook loop, so the results are the same
-// bit for bit.
+// The contiguous runs are rotated 2, 4 or 8 pairs at a time by the instruction-set
+// level in use (nuv/platform/SimdVec.h). Every element update is the one of the
+// textbook loop, so the results are the same bit for bit.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "nuv/base/Hooks.h"
 #include "nuv/math2/multivariate.h"
 #include "nuv/platform/Runtime.h"
+#include "nuv/platform/SimdVec.h"
 
 namespace nuv {
 
@@ -42,15 +44,36 @@ inline void Rotate(double& g, double& h, double s, double tau) {
   h = h0 + s * (g0 - h0 * tau);
 }
 
-// Rotates the pairs (a[j], b[j]) for j = 0..n-1.
-inline void RotateRows(double* __restrict a, double* __restrict b, int n, double s, double tau) {
-  for (int j = 0; j < n; ++j) {
+// Rotates the pairs (a[j], b[j]) for j = 0..n-1, W pairs at a time.
+template <int W>
+NUV_KERNEL_INLINE void RotateRowsW(double* __restrict a, double* __restrict b, size_t n, double s, double tau) {
+  size_t j = 0;
+#if defined(NUV_SIMD_VECTORS)
+  using V = typename simd::Vec<W>::Type;
+  for (; j + W <= n; j += W) {
+    const V g = NUV_VEC_LOAD(W, a + j);
+    const V h = NUV_VEC_LOAD(W, b + j);
+    NUV_VEC_AT(W, a + j) = g - s * (h + g * tau);
+    NUV_VEC_AT(W, b + j) = h + s * (g - h * tau);
+  }
+#endif
+  for (; j < n; ++j) {
     const double g = a[j];
     const double h = b[j];
     a[j] = g - s * (h + g * tau);
     b[j] = h + s * (g - h * tau);
   }
 }
+void RotateRowsBaseline(double* a, double* b, size_t n, double s, double tau) {
+  RotateRowsW<simd::WidthBaseline>(a, b, n, s, tau);
+}
+NUV_TARGET_AVX2 void RotateRowsAVX2(double* a, double* b, size_t n, double s, double tau) {
+  RotateRowsW<simd::WidthAVX2>(a, b, n, s, tau);
+}
+NUV_TARGET_AVX512 void RotateRowsAVX512(double* a, double* b, size_t n, double s, double tau) {
+  RotateRowsW<simd::WidthAVX512>(a, b, n, s, tau);
+}
+using RotateRowsFn = void (*)(double*, double*, size_t, double, double);
 
 }  // namespace
 
@@ -96,6 +119,8 @@ bool CalcEigVec(TMatrix* Mat) {
     b[i] = d[i];
   }
 
+  const RotateRowsFn RotateRows =
+      simd::SimdPick<RotateRowsFn>(RotateRowsBaseline, RotateRowsAVX2, RotateRowsAVX512);
   bool Converged = false;
   bool Finished = false;
   int Pass = 1;
@@ -147,10 +172,10 @@ bool CalcEigVec(TMatrix* Mat) {
             double* Colq = U.data() + q * n;
             // The pairs (a_jp, a_jq) for j < p, (a_pj, a_jq) for p < j < q, (a_pj, a_qj) for
             // j > q, then the eigenvectors p and q.
-            RotateRows(Colp, Colq, static_cast<int>(p), s, tau);
-            RotateRows(RowP.data() + p + 1, Colq + p + 1, static_cast<int>(q - p - 1), s, tau);
+            RotateRows(Colp, Colq, p, s, tau);
+            RotateRows(RowP.data() + p + 1, Colq + p + 1, q - p - 1, s, tau);
             for (size_t j = q + 1; j < n; ++j) Rotate(RowP[j], U[j * n + q], s, tau);
-            RotateRows(V + p * n, V + q * n, N, s, tau);
+            RotateRows(V + p * n, V + q * n, n, s, tau);
           }
         }
         for (size_t j = p + 1; j < n; ++j) U[j * n + p] = RowP[j];

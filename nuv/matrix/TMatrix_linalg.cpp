@@ -10,7 +10,9 @@
 // inner index is cut into blocks processed in ascending order, the running sums
 // living in the result between blocks, so no element's order of summation changes.
 // The LU factorisation and the substitutions of the inversion are reorganised the
-// same way (column sweeps that keep each element's order of subtractions).
+// same way (column sweeps that keep each element's order of subtractions). The tile
+// kernel and the substitution kernel come in one variant per instruction-set level
+// (nuv/platform/SimdVec.h): 2, 4 or 8 doubles per register, the same sums.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -22,6 +24,7 @@
 #include "nuv/base/Hooks.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/matrix/svd.h"
+#include "nuv/platform/SimdVec.h"
 
 namespace nuv {
 
@@ -62,166 +65,181 @@ struct Operand {
   bool Trans;
 };
 
-constexpr Index MR = 4;    // rows of a register tile
-constexpr Index NR = 4;    // columns of a register tile
-constexpr Index KC = 256;  // inner-index block
-constexpr Index MC = 128;  // rows of a packed block of op(A)
-constexpr Index NC = 512;  // columns of a packed block of op(B)
+constexpr Index KC = 256;     // inner-index block
+constexpr Index MC = 128;     // rows of a packed block of op(A)
+constexpr Index NC = 512;     // columns of a packed block of op(B)
+constexpr Index MaxTile = 24 * 8;  // largest register tile (rows x columns)
 
-// Packs rows I0..I0+Mc-1, inner indices K0..K0+Kc-1 of op(A) into MR-row slivers:
-// sliver s holds, for each k, the MR values of its rows (zeros beyond the block).
-void PackA(const Operand& A, Index I0, Index Mc, Index K0, Index Kc, double* Dst) {
-  for (Index ir = 0; ir < Mc; ir += MR) {
-    const Index mr = std::min(MR, Mc - ir);
+// Packs rows I0..I0+Mc-1, inner indices K0..K0+Kc-1 of op(A) into Mr-row slivers:
+// sliver s holds, for each k, the Mr values of its rows (zeros beyond the block).
+void PackA(const Operand& A, Index Mr, Index I0, Index Mc, Index K0, Index Kc, double* Dst) {
+  for (Index ir = 0; ir < Mc; ir += Mr) {
+    const Index mr = std::min(Mr, Mc - ir);
     if (!A.Trans) {
       const double* Src = A.P + K0 * A.Ld + I0 + ir;
-      for (Index k = 0; k < Kc; ++k, Src += A.Ld, Dst += MR) {
+      for (Index k = 0; k < Kc; ++k, Src += A.Ld, Dst += Mr) {
         Index r = 0;
         for (; r < mr; ++r) Dst[r] = Src[r];
-        for (; r < MR; ++r) Dst[r] = 0.0;
+        for (; r < Mr; ++r) Dst[r] = 0.0;
       }
     } else {
-      for (Index r = 0; r < MR; ++r) {
+      for (Index r = 0; r < Mr; ++r) {
         if (r < mr) {
           const double* Src = A.P + (I0 + ir + r) * A.Ld + K0;
-          for (Index k = 0; k < Kc; ++k) Dst[k * MR + r] = Src[k];
+          for (Index k = 0; k < Kc; ++k) Dst[k * Mr + r] = Src[k];
         } else {
-          for (Index k = 0; k < Kc; ++k) Dst[k * MR + r] = 0.0;
+          for (Index k = 0; k < Kc; ++k) Dst[k * Mr + r] = 0.0;
         }
       }
-      Dst += Kc * MR;
+      Dst += Kc * Mr;
     }
   }
 }
 
-// Packs inner indices K0..K0+Kc-1, columns J0..J0+Nc-1 of op(B) into NR-column
-// slivers, every value stored twice (a ready-made pair for the two-lane kernel).
-void PackB(const Operand& B, Index K0, Index Kc, Index J0, Index Nc, double* Dst) {
-  for (Index jr = 0; jr < Nc; jr += NR) {
-    const Index nr = std::min(NR, Nc - jr);
-    for (Index c = 0; c < NR; ++c) {
-      if (c < nr) {
-        if (!B.Trans) {
-          const double* Src = B.P + (J0 + jr + c) * B.Ld + K0;
-          for (Index k = 0; k < Kc; ++k) Dst[(k * NR + c) * 2] = Dst[(k * NR + c) * 2 + 1] = Src[k];
-        } else {
-          const double* Src = B.P + K0 * B.Ld + J0 + jr + c;
-          for (Index k = 0; k < Kc; ++k) Dst[(k * NR + c) * 2] = Dst[(k * NR + c) * 2 + 1] = Src[k * B.Ld];
+// Packs inner indices K0..K0+Kc-1, columns J0..J0+Nc-1 of op(B) into Nr-column
+// slivers, every value stored Rep times (Rep 2: a ready-made pair for the two-lane
+// kernel; Rep 1: the wide kernels broadcast).
+void PackB(const Operand& B, Index Nr, Index Rep, Index K0, Index Kc, Index J0, Index Nc, double* Dst) {
+  for (Index jr = 0; jr < Nc; jr += Nr) {
+    const Index nr = std::min(Nr, Nc - jr);
+    for (Index c = 0; c < Nr; ++c) {
+      for (Index k = 0; k < Kc; ++k) {
+        double v = 0.0;
+        if (c < nr) v = B.Trans ? B.P[(K0 + k) * B.Ld + J0 + jr + c] : B.P[(J0 + jr + c) * B.Ld + K0 + k];
+        for (Index t = 0; t < Rep; ++t) Dst[(k * Nr + c) * Rep + t] = v;
+      }
+    }
+    Dst += Kc * Nr * Rep;
+  }
+}
+
+// C tile (MV * W rows x NR columns, column stride Ldc) op= the sum over k of the
+// packed slivers, the running sums kept in registers, k ascending. With Dup the
+// B values come as W-fold copies, otherwise one each.
+#if defined(NUV_SIMD_VECTORS)
+template <int W, int MV, int NR, bool Dup, bool Sub>
+NUV_KERNEL_INLINE void TileKernel(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc) {
+  using V = typename simd::Vec<W>::Type;
+  V Acc[NR][MV];
+  NUV_UNROLL for (int c = 0; c < NR; ++c)
+    NUV_UNROLL for (int v = 0; v < MV; ++v) Acc[c][v] = NUV_VEC_LOAD(W, C + c * Ldc + v * W);
+  for (Index k = 0; k < Kc; ++k, Pa += MV * W, Pb += NR * (Dup ? W : 1)) {
+    V a[MV];
+    NUV_UNROLL for (int v = 0; v < MV; ++v) a[v] = NUV_VEC_LOAD(W, Pa + v * W);
+    NUV_UNROLL for (int c = 0; c < NR; ++c) {
+      if constexpr (Dup) {
+        const V b = NUV_VEC_LOAD(W, Pb + c * W);
+        NUV_UNROLL for (int v = 0; v < MV; ++v) {
+          if constexpr (Sub)
+            Acc[c][v] -= a[v] * b;
+          else
+            Acc[c][v] += a[v] * b;
         }
       } else {
-        for (Index k = 0; k < Kc; ++k) Dst[(k * NR + c) * 2] = Dst[(k * NR + c) * 2 + 1] = 0.0;
+        const double b = Pb[c];  // a scalar operand is spread over the lanes
+        NUV_UNROLL for (int v = 0; v < MV; ++v) {
+          if constexpr (Sub)
+            Acc[c][v] -= a[v] * b;
+          else
+            Acc[c][v] += a[v] * b;
+        }
       }
     }
-    Dst += Kc * NR * 2;
   }
+  NUV_UNROLL for (int c = 0; c < NR; ++c)
+    NUV_UNROLL for (int v = 0; v < MV; ++v) NUV_VEC_AT(W, C + c * Ldc + v * W) = Acc[c][v];
 }
+#endif
 
-#if defined(__GNUC__) || defined(__clang__)
-typedef double V2 __attribute__((vector_size(16)));
+using TileFn = void (*)(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc);
 
-inline V2 Load2(const double* p) {
-  V2 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store2(double* p, V2 v) { std::memcpy(p, &v, sizeof v); }
+// The register tile of one instruction-set level.
+struct TileSpec {
+  Index MR;   // rows
+  Index NR;   // columns
+  Index Rep;  // copies of each packed B value
+  TileFn Add;
+  TileFn Sub;
+};
 
-// C tile (MR x NR, column stride Ldc) op= sum over k of the packed slivers, the
-// running sums kept in registers, k ascending.
+#if defined(NUV_SIMD_VECTORS)
 template <bool Sub>
-void KernelTile(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc) {
-  double* C0 = C;
-  double* C1 = C + Ldc;
-  double* C2 = C + 2 * Ldc;
-  double* C3 = C + 3 * Ldc;
-  V2 c00 = Load2(C0), c01 = Load2(C0 + 2);
-  V2 c10 = Load2(C1), c11 = Load2(C1 + 2);
-  V2 c20 = Load2(C2), c21 = Load2(C2 + 2);
-  V2 c30 = Load2(C3), c31 = Load2(C3 + 2);
-  for (Index k = 0; k < Kc; ++k, Pa += MR, Pb += 2 * NR) {
-    const V2 a0 = Load2(Pa), a1 = Load2(Pa + 2);
-    const V2 b0 = Load2(Pb), b1 = Load2(Pb + 2), b2 = Load2(Pb + 4), b3 = Load2(Pb + 6);
-    if constexpr (Sub) {
-      c00 -= a0 * b0;
-      c01 -= a1 * b0;
-      c10 -= a0 * b1;
-      c11 -= a1 * b1;
-      c20 -= a0 * b2;
-      c21 -= a1 * b2;
-      c30 -= a0 * b3;
-      c31 -= a1 * b3;
-    } else {
-      c00 += a0 * b0;
-      c01 += a1 * b0;
-      c10 += a0 * b1;
-      c11 += a1 * b1;
-      c20 += a0 * b2;
-      c21 += a1 * b2;
-      c30 += a0 * b3;
-      c31 += a1 * b3;
-    }
-  }
-  Store2(C0, c00);
-  Store2(C0 + 2, c01);
-  Store2(C1, c10);
-  Store2(C1 + 2, c11);
-  Store2(C2, c20);
-  Store2(C2 + 2, c21);
-  Store2(C3, c30);
-  Store2(C3 + 2, c31);
+void TileBaseline(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc) {
+  TileKernel<2, 2, 4, true, Sub>(Kc, Pa, Pb, C, Ldc);
+}
+template <bool Sub>
+NUV_TARGET_AVX2 void TileAVX2(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc) {
+  TileKernel<4, 2, 4, false, Sub>(Kc, Pa, Pb, C, Ldc);
+}
+template <bool Sub>
+NUV_TARGET_AVX512 void TileAVX512(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc) {
+  TileKernel<8, 3, 8, false, Sub>(Kc, Pa, Pb, C, Ldc);
+}
+const TileSpec& ActiveTile() {
+  static const TileSpec Baseline{4, 4, 2, TileBaseline<false>, TileBaseline<true>};
+  static const TileSpec AVX2{8, 4, 1, TileAVX2<false>, TileAVX2<true>};
+  static const TileSpec AVX512{24, 8, 1, TileAVX512<false>, TileAVX512<true>};
+  return *simd::SimdPick(&Baseline, &AVX2, &AVX512);
 }
 #else
 template <bool Sub>
-void KernelTile(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc) {
-  double Acc[NR][MR];
-  for (Index c = 0; c < NR; ++c)
-    for (Index r = 0; r < MR; ++r) Acc[c][r] = C[c * Ldc + r];
-  for (Index k = 0; k < Kc; ++k, Pa += MR, Pb += 2 * NR)
-    for (Index c = 0; c < NR; ++c)
-      for (Index r = 0; r < MR; ++r) {
+void TilePlain(Index Kc, const double* Pa, const double* Pb, double* C, Index Ldc) {
+  double Acc[4][4];
+  for (Index c = 0; c < 4; ++c)
+    for (Index r = 0; r < 4; ++r) Acc[c][r] = C[c * Ldc + r];
+  for (Index k = 0; k < Kc; ++k, Pa += 4, Pb += 4)
+    for (Index c = 0; c < 4; ++c)
+      for (Index r = 0; r < 4; ++r) {
         if constexpr (Sub)
-          Acc[c][r] -= Pa[r] * Pb[2 * c];
+          Acc[c][r] -= Pa[r] * Pb[c];
         else
-          Acc[c][r] += Pa[r] * Pb[2 * c];
+          Acc[c][r] += Pa[r] * Pb[c];
       }
-  for (Index c = 0; c < NR; ++c)
-    for (Index r = 0; r < MR; ++r) C[c * Ldc + r] = Acc[c][r];
+  for (Index c = 0; c < 4; ++c)
+    for (Index r = 0; r < 4; ++r) C[c * Ldc + r] = Acc[c][r];
+}
+const TileSpec& ActiveTile() {
+  static const TileSpec Plain{4, 4, 1, TilePlain<false>, TilePlain<true>};
+  return Plain;
 }
 #endif
 
 // C (M x P, column-major, leading dimension Ldc) op= op(A) (M x K) * op(B) (K x P).
 // Every C element receives its K products in ascending k, one rounding per step, on
-// top of the value it holds. C must not overlap A or B.
+// top of the value it holds, whatever the tile. C must not overlap A or B.
 template <bool Sub>
 void Gemm(Index M, Index P, Index K, const Operand& A, const Operand& B, double* C, Index Ldc) {
   if (M <= 0 || P <= 0 || K <= 0) return;
+  const TileSpec& T = ActiveTile();
+  const TileFn Tile = Sub ? T.Sub : T.Add;
+  const Index MR = T.MR, NR = T.NR;
   const Index Kb = std::min(K, KC);
-  const Index Mb = std::min((M + MR - 1) / MR * MR, MC);
-  const Index Nb = std::min((P + NR - 1) / NR * NR, NC);
+  const Index Mb = std::min((M + MR - 1) / MR, (MC + MR - 1) / MR) * MR;
+  const Index Nb = std::min((P + NR - 1) / NR, (NC + NR - 1) / NR) * NR;
   std::vector<double> BufA(static_cast<size_t>(Mb * Kb));
-  std::vector<double> BufB(static_cast<size_t>(Nb * Kb * 2));
-  double Edge[MR * NR];
-  for (Index j0 = 0; j0 < P; j0 += NC) {
-    const Index nc = std::min(NC, P - j0);
+  std::vector<double> BufB(static_cast<size_t>(Nb * Kb * T.Rep));
+  double Edge[MaxTile];
+  for (Index j0 = 0; j0 < P; j0 += Nb) {
+    const Index nc = std::min(Nb, P - j0);
     for (Index k0 = 0; k0 < K; k0 += KC) {
       const Index kc = std::min(KC, K - k0);
-      PackB(B, k0, kc, j0, nc, BufB.data());
-      for (Index i0 = 0; i0 < M; i0 += MC) {
-        const Index mc = std::min(MC, M - i0);
-        PackA(A, i0, mc, k0, kc, BufA.data());
+      PackB(B, NR, T.Rep, k0, kc, j0, nc, BufB.data());
+      for (Index i0 = 0; i0 < M; i0 += Mb) {
+        const Index mc = std::min(Mb, M - i0);
+        PackA(A, MR, i0, mc, k0, kc, BufA.data());
         for (Index jr = 0; jr < nc; jr += NR) {
           const Index nr = std::min(NR, nc - jr);
-          const double* Pb = BufB.data() + jr * kc * 2;
+          const double* Pb = BufB.data() + jr * kc * T.Rep;
           for (Index ir = 0; ir < mc; ir += MR) {
             const Index mr = std::min(MR, mc - ir);
             const double* Pa = BufA.data() + ir * kc;
             double* Ct = C + (j0 + jr) * Ldc + i0 + ir;
             if (mr == MR && nr == NR) {
-              KernelTile<Sub>(kc, Pa, Pb, Ct, Ldc);
+              Tile(kc, Pa, Pb, Ct, Ldc);
             } else {
               for (Index c = 0; c < NR; ++c)
                 for (Index r = 0; r < MR; ++r) Edge[c * MR + r] = (c < nr && r < mr) ? Ct[c * Ldc + r] : 0.0;
-              KernelTile<Sub>(kc, Pa, Pb, Edge, MR);
+              Tile(kc, Pa, Pb, Edge, MR);
               for (Index c = 0; c < nr; ++c)
                 for (Index r = 0; r < mr; ++r) Ct[c * Ldc + r] = Edge[c * MR + r];
             }
@@ -234,43 +252,47 @@ void Gemm(Index M, Index P, Index K, const Operand& A, const Operand& B, double*
 
 // Columns solved side by side by the substitutions of the inversion.
 constexpr Index SubstWidth = 16;
-static_assert(SubstWidth == 16, "the two-lane kernel below holds 16 sums");
 
 // S[c] -= Row[j] * Y[j * SubstWidth + c] for j = J0..J1-1 ascending, every c its own
 // chain of subtractions (c = 0..SubstWidth-1).
-inline void SubtractRowTerms(double* S, const double* Row, const double* Y, Index J0, Index J1) {
-#if defined(__GNUC__) || defined(__clang__)
-  V2 s0 = Load2(S), s1 = Load2(S + 2), s2 = Load2(S + 4), s3 = Load2(S + 6);
-  V2 s4 = Load2(S + 8), s5 = Load2(S + 10), s6 = Load2(S + 12), s7 = Load2(S + 14);
+#if defined(NUV_SIMD_VECTORS)
+template <int W>
+NUV_KERNEL_INLINE void SubtractRowTermsW(double* S, const double* Row, const double* Y, Index J0, Index J1) {
+  using V = typename simd::Vec<W>::Type;
+  constexpr int MV = SubstWidth / W;
+  V s[MV];
+  NUV_UNROLL for (int v = 0; v < MV; ++v) s[v] = NUV_VEC_LOAD(W, S + v * W);
   for (Index j = J0; j < J1; ++j) {
-    const V2 l = {Row[j], Row[j]};
+    const double l = Row[j];
     const double* y = Y + j * SubstWidth;
-    s0 -= l * Load2(y);
-    s1 -= l * Load2(y + 2);
-    s2 -= l * Load2(y + 4);
-    s3 -= l * Load2(y + 6);
-    s4 -= l * Load2(y + 8);
-    s5 -= l * Load2(y + 10);
-    s6 -= l * Load2(y + 12);
-    s7 -= l * Load2(y + 14);
+    NUV_UNROLL for (int v = 0; v < MV; ++v) s[v] -= l * NUV_VEC_LOAD(W, y + v * W);
   }
-  Store2(S, s0);
-  Store2(S + 2, s1);
-  Store2(S + 4, s2);
-  Store2(S + 6, s3);
-  Store2(S + 8, s4);
-  Store2(S + 10, s5);
-  Store2(S + 12, s6);
-  Store2(S + 14, s7);
+  NUV_UNROLL for (int v = 0; v < MV; ++v) NUV_VEC_AT(W, S + v * W) = s[v];
+}
+void SubtractRowTermsBaseline(double* S, const double* Row, const double* Y, Index J0, Index J1) {
+  SubtractRowTermsW<simd::WidthBaseline>(S, Row, Y, J0, J1);
+}
+NUV_TARGET_AVX2 void SubtractRowTermsAVX2(double* S, const double* Row, const double* Y, Index J0, Index J1) {
+  SubtractRowTermsW<simd::WidthAVX2>(S, Row, Y, J0, J1);
+}
+NUV_TARGET_AVX512 void SubtractRowTermsAVX512(double* S, const double* Row, const double* Y, Index J0, Index J1) {
+  SubtractRowTermsW<simd::WidthAVX512>(S, Row, Y, J0, J1);
+}
+using SubtractRowTermsFn = void (*)(double*, const double*, const double*, Index, Index);
+SubtractRowTermsFn SubtractRowTermsKernel() {
+  return simd::SimdPick<SubtractRowTermsFn>(SubtractRowTermsBaseline, SubtractRowTermsAVX2, SubtractRowTermsAVX512);
+}
 #else
+void SubtractRowTermsPlain(double* S, const double* Row, const double* Y, Index J0, Index J1) {
   for (Index j = J0; j < J1; ++j) {
     const double l = Row[j];
     const double* y = Y + j * SubstWidth;
     for (Index c = 0; c < SubstWidth; ++c) S[c] -= l * y[c];
   }
-#endif
 }
-
+using SubtractRowTermsFn = void (*)(double*, const double*, const double*, Index, Index);
+SubtractRowTermsFn SubtractRowTermsKernel() { return SubtractRowTermsPlain; }
+#endif
 // s[j] = sum_k x[k] * (column j)[k] for four columns at once, k ascending from 0.0.
 inline void Dot4(const double* x, const double* c0, const double* c1, const double* c2, const double* c3, Index Len,
                  double* s) {
@@ -595,6 +617,7 @@ bool TMatrix::Invert() {
       for (Index i = 0; i < n; ++i) T[static_cast<size_t>(i * n + j)] = a[j * n + i];
 
     constexpr Index NB = SubstWidth;
+    const SubtractRowTermsFn SubtractRowTerms = SubtractRowTermsKernel();
     std::vector<double> Y = AllocOrThrow<double>(this, nn * NB);  // rows of the NB columns
     for (Index c0 = 0; c0 < n && Result; c0 += NB) {
       const Index nb = std::min(NB, n - c0);

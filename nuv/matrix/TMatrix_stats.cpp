@@ -14,6 +14,7 @@
 #include "nuv/matrix/MatCommon.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/platform/Random.h"
+#include "nuv/platform/SimdKernels.h"
 #include "nuv/vector/TIntVector.h"
 
 namespace nuv {
@@ -638,27 +639,16 @@ int TMatrix::CalcDistMat(TDistMode Mode, TMatrix* DMat) {
       for (size_t j = 0; j < NR; ++j) SqNorm[j] += Col[j] * Col[j];
     }
   }
+  // Acc[j] += |x - y_j|, (x - y_j)^2 or x y_j, side by side over j.
+  const simd::TAccumFn AccumTerms = Mode == TDistMode::dmManhattan                                   ? simd::AbsDiffAccum()
+                                    : Mode == TDistMode::dmEuclid || Mode == TDistMode::dmEuclidSqr ? simd::SqDiffAccum()
+                                                                                                    : simd::ProductAccum();
   for (int i = 1; i < N; ++i) {
     const size_t i0 = static_cast<size_t>(i - 1);
     std::fill(Acc.begin() + static_cast<std::ptrdiff_t>(i0 + 1), Acc.end(), 0.0);
     for (int c = 0; c < FNCol; ++c) {
       const double* Col = X + static_cast<size_t>(c) * NR;
-      const double x = Col[i0];
-      switch (Mode) {
-        case TDistMode::dmManhattan:
-          for (size_t j = i0 + 1; j < NR; ++j) Acc[j] += std::fabs(x - Col[j]);
-          break;
-        case TDistMode::dmEuclid:
-        case TDistMode::dmEuclidSqr:
-          for (size_t j = i0 + 1; j < NR; ++j) {
-            const double d = x - Col[j];
-            Acc[j] += d * d;
-          }
-          break;
-        default:
-          for (size_t j = i0 + 1; j < NR; ++j) Acc[j] += x * Col[j];
-          break;
-      }
+      AccumTerms(Acc.data() + i0 + 1, Col + i0 + 1, Col[i0], NR - i0 - 1);
     }
     PutDiag(i);
     for (size_t j = i0 + 1; j < NR; ++j) {

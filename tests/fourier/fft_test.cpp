@@ -139,7 +139,7 @@ void ClassicFFT(std::vector<double>& d, int Sign) {
 }
 
 TEST(FFTAlgorithm, SameBitsAsTheClassicButterflyOrder) {
-  for (const int N : {2, 8, 64, 1024, 1 << 14}) {
+  for (const int N : {2, 4, 8, 16, 64, 1024, 1 << 14}) {
     for (const int Sign : {+1, -1}) {
       const std::vector<CplxL> x = RandomSignal(static_cast<size_t>(N), 77 + N);
       TFastFourier F;

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -511,15 +512,8 @@ TEST_F(ClusterTest, AgglomHandChecked) {
 
 // A plain implementation: all pairs searched in row-major order every step, the
 // Lance-Williams distances computed from the distances before the merge.
-TAgglomResult ReferenceAgglom(const TMatrix& M, TClusterMethod Method, double Alpha) {
-  const int n = M.NrOfRows();
-  std::vector<std::vector<double>> D(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0.0));
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double S = 0.0;
-      for (int c = 1; c <= M.NrOfColumns(); ++c) S += (M.Elem(c, i + 1) - M.Elem(c, j + 1)) * (M.Elem(c, i + 1) - M.Elem(c, j + 1));
-      D[static_cast<size_t>(i)][static_cast<size_t>(j)] = std::sqrt(S);
-    }
+TAgglomResult ReferenceAgglom(std::vector<std::vector<double>> D, TClusterMethod Method, double Alpha) {
+  const int n = static_cast<int>(D.size());
   std::vector<int> Id(static_cast<size_t>(n));
   std::vector<double> Sz(static_cast<size_t>(n), 1.0);
   for (int i = 0; i < n; ++i) Id[static_cast<size_t>(i)] = i + 1;
@@ -534,6 +528,12 @@ TAgglomResult ReferenceAgglom(const TMatrix& M, TClusterMethod Method, double Al
           f = a;
           g = b;
         }
+    if (f == g) {  // no distance below uc_MaxReal: the first two active slots
+      while (Id[f] == 0) ++f;
+      g = f + 1;
+      while (Id[g] == 0) ++g;
+      Best = D[f][g];
+    }
     R.Dend.push_back({Id[f], Id[g], n + s});
     R.Dist.push_back(Best);
     std::vector<double> New(static_cast<size_t>(n));
@@ -558,6 +558,18 @@ TAgglomResult ReferenceAgglom(const TMatrix& M, TClusterMethod Method, double Al
     Sz[f] = 0;
   }
   return R;
+}
+
+TAgglomResult ReferenceAgglom(const TMatrix& M, TClusterMethod Method, double Alpha) {
+  const int n = M.NrOfRows();
+  std::vector<std::vector<double>> D(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0.0));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double S = 0.0;
+      for (int c = 1; c <= M.NrOfColumns(); ++c) S += (M.Elem(c, i + 1) - M.Elem(c, j + 1)) * (M.Elem(c, i + 1) - M.Elem(c, j + 1));
+      D[static_cast<size_t>(i)][static_cast<size_t>(j)] = std::sqrt(S);
+    }
+  return ReferenceAgglom(std::move(D), Method, Alpha);
 }
 
 TEST_F(ClusterTest, AgglomAgainstReference) {
@@ -586,6 +598,82 @@ TEST_F(ClusterTest, AgglomAgainstReference) {
         const auto& Row = R.Dend[static_cast<size_t>(s - 1)];
         EXPECT_EQ(R.Pos[static_cast<size_t>(70 + s - 1)],
                   (R.Pos[static_cast<size_t>(Row[0] - 1)] + R.Pos[static_cast<size_t>(Row[1] - 1)]) / 2);
+      }
+    }
+  }
+}
+
+// Many equal distances: small integer coordinates under the Manhattan and squared
+// Euclidean distances (exact integers), and a user distance with few values (not a
+// metric), plus distances that the fast searches leave to the plain one (a NaN,
+// -0.0, values at or beyond uc_MaxReal). Every rule must give the plain search's
+// merges, ids and heights bit for bit, whatever way it finds them.
+TEST_F(ClusterTest, AgglomManyTiesAgainstReference) {
+  const TClusterMethod Methods[] = {TClusterMethod::cmSingleLink, TClusterMethod::cmCompleteLink,
+                                    TClusterMethod::cmWard,       TClusterMethod::cmAvgLink,
+                                    TClusterMethod::cmFlexLink,   TClusterMethod::cmUpgma};
+  struct TTieCase {
+    int n, Cols, Range;  // objects, variables, coordinates 0..Range-1 (0: user distances)
+    TDistMode Mode;
+    int Odd;  // 0: none; user distances 1: a NaN, 2: -0.0, 3: 1e300 and infinity; data 4: a NaN, 5: infinity
+  };
+  const TTieCase Cases[] = {
+      {3, 1, 2, TDistMode::dmManhattan, 0},    {9, 2, 2, TDistMode::dmManhattan, 0},
+      {40, 2, 3, TDistMode::dmManhattan, 0},   {120, 3, 3, TDistMode::dmEuclidSqr, 0},
+      {150, 2, 5, TDistMode::dmEuclidSqr, 0},  {150, 1, 4, TDistMode::dmManhattan, 0},
+      {90, 0, 0, TDistMode::dmUserDef, 0},     {60, 0, 0, TDistMode::dmUserDef, 1},
+      {60, 0, 0, TDistMode::dmUserDef, 2},     {60, 0, 0, TDistMode::dmUserDef, 3},
+      {100, 4, 2, TDistMode::dmEuclid, 0},     {40, 2, 3, TDistMode::dmManhattan, 4},
+      {40, 2, 3, TDistMode::dmEuclid, 5},
+  };
+  uint64_t Seed = 7;
+  for (const TTieCase& C : Cases) {
+    for (int Rep = 0; Rep < 3; ++Rep) {
+      ++Seed;
+      TMatrix M;
+      std::vector<double> V = RandomTable(static_cast<size_t>(C.n * std::max(C.Cols, 1)), Seed);
+      for (double& v : V) v = std::floor(v * std::max(C.Range, 1));
+      FillRows(M, std::max(C.Cols, 1), V);
+      if (C.Odd == 4) M.SetElem(1, 5, std::numeric_limits<double>::quiet_NaN());
+      if (C.Odd == 5) M.SetElem(2, 9, std::numeric_limits<double>::infinity());
+      // User distances: a symmetric table of values 1..4 (odd entries placed below).
+      std::vector<double> U = RandomTable(static_cast<size_t>(C.n * C.n), Seed + 1000);
+      auto UserDist = [&](int i, int j) {
+        const int a = std::min(i, j), b = std::max(i, j);
+        double d = 1.0 + std::floor(U[static_cast<size_t>((a - 1) * C.n + (b - 1))] * 4);
+        if (C.Odd == 1 && a == 3 && b == 7) d = std::numeric_limits<double>::quiet_NaN();
+        if (C.Odd == 2 && (a == 2 || a == 5)) d = -0.0;
+        if (C.Odd == 2 && a == 4) d = 0.0;
+        if (C.Odd == 3 && a == 1) d = b % 2 ? 1e300 : std::numeric_limits<double>::infinity();
+        return d;
+      };
+      const TOnCalcDistanceEvent Event = [&](TObject*, int r1, int r2, double& d) { d = UserDist(r1, r2); };
+      TMatrix DM;
+      DM.Resize(C.n, C.n);
+      {
+        TMatrix Copy;
+        Copy.Assign(&M);
+        Copy.SetOnCalcDistance(Event);
+        ASSERT_EQ(Copy.CalcDistMat(C.Mode, &DM), 0);
+      }
+      std::vector<std::vector<double>> D(static_cast<size_t>(C.n), std::vector<double>(static_cast<size_t>(C.n)));
+      for (int i = 0; i < C.n; ++i)
+        for (int j = 0; j < C.n; ++j) D[static_cast<size_t>(i)][static_cast<size_t>(j)] = DM.Elem(j + 1, i + 1);
+      for (TClusterMethod Method : Methods) {
+        TIntMatrix Dend;
+        TVector MD, NP;
+        ASSERT_EQ(AgglomClustering(nullptr, &M, C.Mode, Method, 0.7, &Dend, &MD, &NP, nullptr, Event), 0);
+        const TAgglomResult Ref = ReferenceAgglom(D, Method, 0.7);
+        ASSERT_EQ(Dend.NrOfRows(), C.n - 1);
+        int Bad = 0;
+        for (int s = 1; s < C.n; ++s) {
+          const auto& Row = Ref.Dend[static_cast<size_t>(s - 1)];
+          for (int c = 1; c <= 3; ++c) Bad += Dend.Elem(c, s) != Row[static_cast<size_t>(c - 1)];
+          const double a = MD.Elem(s), b = Ref.Dist[static_cast<size_t>(s - 1)];
+          Bad += std::memcmp(&a, &b, sizeof a) != 0;
+        }
+        EXPECT_EQ(Bad, 0) << "n " << C.n << " mode " << static_cast<int>(C.Mode) << " odd " << C.Odd << " rep "
+                          << Rep << " method " << static_cast<int>(Method);
       }
     }
   }

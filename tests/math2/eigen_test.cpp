@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -166,6 +167,99 @@ TEST_F(EigenTest, RandomSymmetricMatricesAreDiagonalised) {
     EXPECT_NEAR(Sum, Trace, 64 * n * kEps);
     EXPECT_LT(MaxResidual(A), 256 * n * kEps);
     EXPECT_LT(MaxOrthoError(n), 64 * n * kEps);
+  }
+}
+
+// The cyclic Jacobi method as the textbook writes it, on the full matrix a (rows of
+// n values; the strict upper triangle is used): eigenvalues d, eigenvectors as the
+// columns of v, and the pass limit and the threshold rules of CalcEigVec.
+struct TTextbookJacobi {
+  std::vector<std::vector<double>> a, v;
+  std::vector<double> d;
+  bool Converged = false;
+
+  explicit TTextbookJacobi(std::vector<std::vector<double>> A) : a(std::move(A)) {
+    const size_t n = a.size();
+    v.assign(n, std::vector<double>(n, 0.0));
+    d.assign(n, 0.0);
+    std::vector<double> b(n), z(n, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+      v[i][i] = 1.0;
+      b[i] = d[i] = a[i][i];
+    }
+    for (int Pass = 1; Pass <= 99; ++Pass) {
+      double sm = 0.0;
+      for (size_t p = 0; p + 1 < n; ++p)
+        for (size_t q = p + 1; q < n; ++q) sm += std::fabs(a[p][q]);
+      if (sm == 0.0) {
+        Converged = true;
+        return;
+      }
+      const double Tresh = Pass < 4 ? 0.2 * sm / (static_cast<double>(n) * static_cast<double>(n)) : 0.0;
+      auto Rot = [](double& g, double& h, double s, double tau) {
+        const double g0 = g, h0 = h;
+        g = g0 - s * (h0 + g0 * tau);
+        h = h0 + s * (g0 - h0 * tau);
+      };
+      for (size_t p = 0; p + 1 < n; ++p)
+        for (size_t q = p + 1; q < n; ++q) {
+          const double g = 200.0 * std::fabs(a[p][q]);
+          const long double dp = std::fabs(d[p]), dq = std::fabs(d[q]);
+          if (Pass > 4 && dp + static_cast<long double>(g) == dp && dq + static_cast<long double>(g) == dq) {
+            a[p][q] = 0.0;
+          } else if (std::fabs(a[p][q]) > Tresh) {
+            double h = d[q] - d[p];
+            double t;
+            if (std::fabs(h) + g == std::fabs(h)) {
+              t = a[p][q] / h;
+            } else {
+              const double theta = h / (2.0 * a[p][q]);
+              t = 1.0 / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+              if (theta < 0.0) t = -t;
+            }
+            const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c, tau = s / (1.0 + c);
+            h = t * a[p][q];
+            z[p] -= h;
+            z[q] += h;
+            d[p] -= h;
+            d[q] += h;
+            a[p][q] = 0.0;
+            for (size_t j = 0; j < p; ++j) Rot(a[j][p], a[j][q], s, tau);
+            for (size_t j = p + 1; j < q; ++j) Rot(a[p][j], a[j][q], s, tau);
+            for (size_t j = q + 1; j < n; ++j) Rot(a[p][j], a[q][j], s, tau);
+            for (size_t j = 0; j < n; ++j) Rot(v[j][p], v[j][q], s, tau);
+          }
+        }
+      for (size_t i = 0; i < n; ++i) {
+        b[i] += z[i];
+        d[i] = b[i];
+        z[i] = 0.0;
+      }
+    }
+  }
+};
+
+bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// Eigenvalues, eigenvectors and the matrix left behind equal the textbook loop's bit
+// for bit, at sizes that leave every remainder of the rotation kernels' widths.
+TEST_F(EigenTest, SameBitsAsTheTextbookLoop) {
+  RandSeed(23);
+  for (int n : {2, 3, 9, 17, 31, 64}) {
+    SCOPED_TRACE(n);
+    std::vector<std::vector<double>> A(n, std::vector<double>(n));
+    for (int r = 0; r < n; ++r)
+      for (int c = r; c < n; ++c) A[r][c] = A[c][r] = 2.0 * Random() - 1.0;
+    const TTextbookJacobi Ref(A);
+    TMatrix M;
+    EXPECT_EQ(CalcEigVec(MakeSquare(M, A)), Ref.Converged);
+    int Bad = 0;
+    for (int i = 1; i <= n; ++i) {
+      Bad += !SameBits(GetEigenResult(i, 0), Ref.d[i - 1]);
+      for (int k = 1; k <= n; ++k) Bad += !SameBits(GetEigenResult(i, k), Ref.v[k - 1][i - 1]);
+      for (int c = 1; c <= n; ++c) Bad += !SameBits(M.Elem(c, i), Ref.a[i - 1][c - 1]);
+    }
+    EXPECT_EQ(Bad, 0);
   }
 }
 
