@@ -19,8 +19,11 @@ style:
   (tables, formulas, file layouts) are kept as they are written (<pre>).
 
 Usage (Doxygen's INPUT_FILTER): filter.py <header>; the result goes to standard output.
+filter.py --inputs <source root> <file> writes the list of public headers (those the
+umbrella header nuv/nuvcalqpack.h reaches) as Doxygen INPUT lines.
 """
 
+import os
 import re
 import sys
 
@@ -113,39 +116,6 @@ def declared_name(code):
     return m.group(1) if m else ""
 
 
-def name_core(name):
-    """A name without the accessor prefix and with its column/row, minimum/maximum and
-    low/high words made alike, so that the variants of one operation compare equal."""
-    core = re.sub(r"^(Set|Get)(?=[A-Z])", "", name)
-    for words, same in ((r"Columns|Column|Cols|Col|Rows|Row", "Dim"),
-                        (r"Min|Max", "Ext"), (r"Low|High|Lo|Hi", "Bound")):
-        core = re.sub(words, same, core)
-    return core
-
-
-def signature(code, name):
-    """The declaration with its name taken out and blanks squeezed."""
-    code = code_and_comment(code)[0]
-    return re.sub(r"\s+", " ", code.replace(name, "", 1)).strip() if name else None
-
-
-def shares_doc(name, before, texts):
-    """Whether a declaration without a comment of its own, in a run of declarations
-    under a comment, is described by that comment: an overload, an accessor or a
-    row/column (minimum/maximum) variant of a name before it, or a name the comment
-    mentions. (A declaration of the same signature as the first is tested by the
-    caller.)"""
-    if not name or name.startswith("~") or name == "ClassName":
-        return False
-    core = name_core(name)
-    for other in before:
-        other_core = name_core(other)
-        if name == other or (min(len(core), len(other_core)) >= 3
-                             and (core in other_core or other_core in core)):
-            return True
-    return re.search(r"\b%s\b" % re.escape(name), " ".join(texts)) is not None
-
-
 def accessor_doc(code, setters):
     """A comment for an inline accessor that has none: a forwarder to another member,
     or the reader or writer of a property or event handler. None for anything else."""
@@ -185,6 +155,7 @@ class Filter:
         self.setters = set(re.findall(r"\b(Set\w+)\s*\(", "\n".join(lines)))
         # The banner may begin with "Name: what it is"; a class Name without a comment of
         # its own is then described by that first paragraph.
+        self.covered = {}  # line index -> the text of a compound that covers it
         self.subject = None
         self.subject_doc = []
 
@@ -253,6 +224,30 @@ class Filter:
             i += 1
         return result
 
+    def cover_compound(self, start, texts):
+        """A documented class or struct whose members have no comments at all (a small
+        value type or table) describes them with its first sentence, and so it does a
+        declaration directly after its closing brace (its instance, for example)."""
+        depth = 0
+        end = None
+        for k in range(start, len(self.lines)):
+            code = code_and_comment(self.lines[k])[0]
+            depth += code.count("{") - code.count("}")
+            if depth <= 0 and "{" in "".join(self.lines[start:k + 1]):
+                end = k
+                break
+        if end is None or re.match(r"\s*enum\b", self.lines[start]):
+            return
+        text = " ".join(t.strip() for t in texts)
+        brief = re.match(r"(.*?[.:;])(\s|$)", text)
+        brief = [brief.group(1).rstrip(":;") + "." if brief else text]
+        if not any(COMMENT.match(self.lines[k]) for k in range(start + 1, end)):
+            for k in range(start + 1, end):
+                self.covered[k] = brief
+        after = end + 1
+        if after < len(self.lines) and self.lines[after].strip() and not COMMENT.match(self.lines[after]):
+            self.covered[after] = brief
+
     def undocumented(self, i):
         """A code line with no comment block above it."""
         line = self.lines[i]
@@ -261,6 +256,9 @@ class Filter:
         m = re.match(r"\s*(?:class|struct)\s+(?:NUV_API\s+)?(\w+)\b", line)
         if doc:
             self.out.append(indent + "/// " + escape(doc))
+        elif (i in self.covered and line.strip() and not ACCESS.match(line) and not line.strip().startswith("}")
+              and self.out and self.out[-1].rstrip().endswith((";", "{", "}", ":", "*/"))):
+            self.emit_doc(indent, self.covered[i])
         elif m and m.group(1) == self.subject and not line.rstrip().endswith(";"):
             self.emit_doc(indent, self.subject_doc)
         self.code_line(line)
@@ -322,34 +320,70 @@ class Filter:
                     self.sections.append(len(indent))
             documents = (i < len(lines) and lines[i].strip() and not COMMENT.match(lines[i])
                          and not lines[i].lstrip().startswith("#"))
-            if not texts:
+            if texts and i < len(lines) and lines[i].startswith("#define"):
+                # A comment above a run of macros documents each of them.
+                while i < len(lines) and lines[i].startswith("#define"):
+                    self.emit_doc(indent, texts)
+                    self.out.append(lines[i])
+                    i += 1
                 continue
             if not documents:
                 self.out.extend(indent + "//" + t for t in texts)
                 continue
+            if not texts and heading:
+                # A heading directly above declarations describes them.
+                texts = [heading.group(1)[0].upper() + heading.group(1)[1:] + "."]
+            elif not texts:
+                continue
             run = self.statements(i)
             if not run:
                 self.emit_doc(indent, texts)
-            names = []
             for n, (a, b, compound) in enumerate(run):
                 code = " ".join(lines[a:b + 1])
                 name = declared_name(code)
-                if n == 0:
-                    first = signature(code, name)
-                if n == 0 or shares_doc(name, names, texts) or (
-                        not name.startswith("~") and signature(code, name) == first):
+                accessor = accessor_doc(code, self.setters)
+                if n == 0 and not (heading and accessor):
                     self.emit_doc(indent, texts)
-                names.append(name)
+                elif name.startswith("~") or name == "ClassName":
+                    pass  # documented once in TObject
+                elif accessor and (heading or accessor.startswith("Same as")):
+                    self.out.append(indent + "/// " + escape(accessor))
+                else:
+                    self.emit_doc(indent, texts)
                 for k in range(a, b + 1):
                     self.code_line(lines[k])
                 i = b + 1
                 if compound:
+                    self.cover_compound(a, texts)
                     break
         self.close_sections(-1)
         return self.out
 
 
+def public_headers(root):
+    """The headers reachable from the umbrella header nuv/nuvcalqpack.h; the others
+    are the library's own and stay out of the reference."""
+    found = []
+    todo = ["nuv/nuvcalqpack.h"]
+    while todo:
+        header = todo.pop()
+        if header in found:
+            continue
+        found.append(header)
+        with open(os.path.join(root, header), encoding="utf-8", errors="surrogateescape") as f:
+            todo.extend(re.findall(r'^#include "(nuv/[^"]+\.h)"', f.read(), re.M))
+    return sorted(found)
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--inputs":
+        # filter.py --inputs <source root> <file>: writes the INPUT lines of the public
+        # headers for Doxygen's @INCLUDE.
+        root, target = sys.argv[2], sys.argv[3]
+        text = "".join("INPUT += \"%s\"\n" % os.path.join(root, h) for h in public_headers(root))
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(text)
+        return
     path = sys.argv[1]
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
         lines = f.read().split("\n")
