@@ -99,7 +99,23 @@ def doc_lines(texts):
         else:
             pre.append(body)
     flush()
-    return out
+    return with_brief(out)
+
+
+def with_brief(out):
+    """Marks the first sentence of the first paragraph as the brief description (a
+    block of /// lines would otherwise give its first line only)."""
+    end = 0
+    while end < len(out) and out[end] and not out[end].lstrip().startswith("<pre>") \
+            and not (end and LIST_ITEM.match(out[end].lstrip())):
+        end += 1
+    if not end or LIST_ITEM.match(out[0].lstrip()):
+        return out
+    text = " ".join(line.strip() for line in out[:end])
+    m = re.search(r"(?<![.\\])[.!?](?=\s|$)", text)
+    if not m or m.end() == len(text):
+        return ["\\brief " + text] + out[end:] if end < len(out) else ["\\brief " + text]
+    return ["\\brief " + text[:m.end()], "", text[m.end():].strip()] + out[end:]
 
 
 def declared_name(code):
@@ -116,13 +132,31 @@ def declared_name(code):
     return m.group(1) if m else ""
 
 
-def accessor_doc(code, setters):
-    """A comment for an inline accessor that has none: a forwarder to another member,
-    or the reader or writer of a property or event handler. None for anything else."""
+def accessor_doc(code, setters, hidden):
+    """A comment for an inline accessor that has none: a forwarder to another public
+    member, or the reader or writer of a property or event handler (directly or through
+    a private member). None for anything else."""
     code = code_and_comment(code)[0].strip()
     m = re.match(r"(?:.*[\s&*])?(\w+)\s*\([^()]*\)\s*(?:const\s*)?(?:noexcept\s*)?\{(.*)\}\s*;?$", code)
     if not m:
         return None
+    name, body = m.group(1), m.group(2).strip()
+    target = re.match(r"(?:return\s+)?(?:static_cast<[^>]*>\()?(\w+)\s*\(", body)
+    target = target.group(1) if target and target.group(1) not in ("std", name) else None
+    if target and target not in hidden:
+        return "Same as %s()." % target
+    prop = name[3:] if name.startswith("Set") else name
+    event = prop.startswith("On")
+    if name.startswith("Set") and (target or re.match(r"F\w+\s*=", body)):
+        if event:
+            return "Assigns the %s handler; an empty one removes it." % prop
+        return "Writes the property %s; %s() reads it." % (prop, prop)
+    if target or re.match(r"return\s+F\w+\s*;$", body):
+        if event:
+            return "The %s handler (empty when none is assigned)%s." % (
+                prop, "; Set%s() assigns it" % prop if "Set" + prop in setters else "")
+        return "Reads the property %s%s." % (prop, "; Set%s() writes it" % prop if "Set" + prop in setters else "")
+    return None
     name, body = m.group(1), m.group(2).strip()
     target = re.match(r"(?:return\s+)?(?:static_cast<[^>]*>\()?(\w+)\s*\(", body)
     if target and target.group(1) not in ("std", name):
@@ -141,6 +175,20 @@ def accessor_doc(code, setters):
     return None
 
 
+def private_names(lines):
+    """The names of the functions declared in private sections."""
+    names = set()
+    private = False
+    for line in lines:
+        if ACCESS.match(line):
+            private = line.strip().startswith("private")
+        elif re.match(r"\s*(class|struct)\b.*\{\s*$", line) or line.startswith("};"):
+            private = line.lstrip().startswith("class")  # a class begins private
+        elif private:
+            names.update(re.findall(r"(\w+)\s*\(", code_and_comment(line)[0])[:1])
+    return names
+
+
 class Filter:
     def __init__(self, path, lines):
         self.path = path
@@ -153,6 +201,7 @@ class Filter:
         self.grouped = False
         self.sections = []  # indents of the open member groups
         self.setters = set(re.findall(r"\b(Set\w+)\s*\(", "\n".join(lines)))
+        self.hidden = private_names(lines)
         # The banner may begin with "Name: what it is"; a class Name without a comment of
         # its own is then described by that first paragraph.
         self.covered = {}  # line index -> the text of a compound that covers it
@@ -174,7 +223,7 @@ class Filter:
         m = re.match(r"\s*(\w+): (.*)$", rest[0]) if rest else None
         if m:
             self.subject = m.group(1)
-            paragraph = [m.group(2)[0].upper() + m.group(2)[1:]]
+            paragraph = [" " + m.group(2)[0].upper() + m.group(2)[1:]]
             for t in rest[1:]:
                 if not t.strip():
                     break
@@ -252,7 +301,7 @@ class Filter:
         """A code line with no comment block above it."""
         line = self.lines[i]
         indent = line[:len(line) - len(line.lstrip())]
-        doc = accessor_doc(line, self.setters)
+        doc = accessor_doc(line, self.setters, self.hidden)
         m = re.match(r"\s*(?:class|struct)\s+(?:NUV_API\s+)?(\w+)\b", line)
         if doc:
             self.out.append(indent + "/// " + escape(doc))
@@ -341,7 +390,7 @@ class Filter:
             for n, (a, b, compound) in enumerate(run):
                 code = " ".join(lines[a:b + 1])
                 name = declared_name(code)
-                accessor = accessor_doc(code, self.setters)
+                accessor = accessor_doc(code, self.setters, self.hidden)
                 if n == 0 and not (heading and accessor):
                     self.emit_doc(indent, texts)
                 elif name.startswith("~") or name == "ClassName":
