@@ -37,6 +37,9 @@ int main() {
   // numpy.fft.fft(x)[1] = 1.7071067811865477 - 6.035533905932738j: the conjugate here.
   Near(Fft.RealSpec(2), 1.7071067811865477, 1e-12, "Re X_1");
   Near(Fft.ImagSpec(2), +6.035533905932738, 1e-12, "Im X_1 (NumPy: -6.0355)");
+  // numpy.fft.ifft(x)[1] = 0.21338834764831846 + 0.7544417382415922j: Transform / N.
+  Near(Fft.RealSpec(2) / 8, 0.21338834764831846, 1e-12, "Re of numpy.fft.ifft(x)[1] = Transform / 8");
+  Near(Fft.ImagSpec(2) / 8, 0.7544417382415922, 1e-12, "Im of numpy.fft.ifft(x)[1] = Transform / 8");
   // NumPy's spectrum: N times InverseTransform (which uses exp(-...) and divides by N).
   for (int i = 1; i <= 8; ++i) {
     Fft.SetRealSpec(i, x.Elem(i));
@@ -77,6 +80,15 @@ int main() {
   const double Average[5] = {1.0, 1.0, 2.118033988749895, 5.32842712474619, 8.56288180617296};
   Link(TDistMode::dmEuclid, TClusterMethod::cmUpgma);
   for (int s = 1; s <= 5; ++s) Near(Heights.Elem(s), Average[s - 1], 1e-12, "cmUpgma = 'average', height " + std::to_string(s));
+
+  // Single and complete linkage agree directly: 'single' and 'complete'.
+  const double Single[5] = {1.0, 1.0, 2.0, 5.0, 5.830951894845301};
+  Link(TDistMode::dmEuclid, TClusterMethod::cmSingleLink);
+  for (int s = 1; s <= 5; ++s) Near(Heights.Elem(s), Single[s - 1], 1e-12, "cmSingleLink = 'single', height " + std::to_string(s));
+  const double Complete[5] = {1.0, 1.0, 2.23606797749979, 5.656854249492381, 12.727922061357855};
+  Link(TDistMode::dmEuclid, TClusterMethod::cmCompleteLink);
+  for (int s = 1; s <= 5; ++s)
+    Near(Heights.Elem(s), Complete[s - 1], 1e-12, "cmCompleteLink = 'complete', height " + std::to_string(s));
 
   // Node numbers are 1-based: leaves 1..n, merge s makes node n + s. SciPy's first
   // row [0, 1, 1.0, 2] is row 1 here: nodes 1 and 2 make node 7 (SciPy's 6).
