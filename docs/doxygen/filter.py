@@ -91,7 +91,7 @@ def doc_lines(texts):
             flush()
             item = indent + len(m.group(0))
             out.append(escape(body))
-        elif indent == 0 or (item is not None and indent == item and not pre):
+        elif indent == 0 or (item is not None and indent == item):
             flush()
             if indent == 0:
                 item = None
