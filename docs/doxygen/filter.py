@@ -410,18 +410,23 @@ class Filter:
 
 
 def public_headers(root):
-    """The headers reachable from the umbrella header nuv/nuvcalqpack.h; the others
-    are the library's own and stay out of the reference."""
+    """The headers reachable from the umbrella header nuv/nuvcalqpack.h, each after the
+    headers it includes (so the modules come in their layer order); the others are the
+    library's own and stay out of the reference."""
     found = []
-    todo = ["nuv/nuvcalqpack.h"]
-    while todo:
-        header = todo.pop()
+
+    def visit(header):
         if header in found:
-            continue
-        found.append(header)
+            return
+        found.append(header)  # marks it (an include cycle ends here)
         with open(os.path.join(root, header), encoding="utf-8", errors="surrogateescape") as f:
-            todo.extend(re.findall(r'^#include "(nuv/[^"]+\.h)"', f.read(), re.M))
-    return sorted(found)
+            for included in re.findall(r'^#include "(nuv/[^"]+\.h)"', f.read(), re.M):
+                visit(included)
+        found.remove(header)
+        found.append(header)
+
+    visit("nuv/nuvcalqpack.h")
+    return found
 
 
 def main():
