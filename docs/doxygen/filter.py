@@ -11,10 +11,21 @@ style:
   that group with its own banner as the description;
 - a comment block directly above a declaration documents it, and every further
   declaration of the same run (no blank or comment line between them: overloads, a
-  getter with its setter) gets the same text;
+  getter with its setter, variants of one operation) gets the same text, except a
+  destructor or ClassName (documented once in TObject) and an inline forwarder, which
+  reads "Same as X()." with X the member it calls;
+- the first sentence of a comment is its brief description;
 - a heading line "// ---- name ----" inside a class opens a named member group that
-  lasts until the next heading or the end of the access section;
-- a comment at the end of a declaration line documents that declaration;
+  lasts until the next heading or the end of the access section; a heading directly
+  above declarations also documents them;
+- an inline accessor without a comment is described from its code: a forwarder, or
+  the reader or writer of a property or event handler;
+- a class named at the start of the banner ("TVector: ...") takes the banner's first
+  paragraph when it has no comment of its own; a documented class or struct whose
+  members have no comments describes them (and a declaration right after its closing
+  brace) with its first sentence;
+- a comment at the end of a declaration line documents that declaration, a comment
+  above a run of macros each macro;
 - comment text is escaped for Doxygen, and lines indented beyond the surrounding text
   (tables, formulas, file layouts) are kept as they are written (<pre>).
 
@@ -157,22 +168,6 @@ def accessor_doc(code, setters, hidden):
                 prop, "; Set%s() assigns it" % prop if "Set" + prop in setters else "")
         return "Reads the property %s%s." % (prop, "; Set%s() writes it" % prop if "Set" + prop in setters else "")
     return None
-    name, body = m.group(1), m.group(2).strip()
-    target = re.match(r"(?:return\s+)?(?:static_cast<[^>]*>\()?(\w+)\s*\(", body)
-    if target and target.group(1) not in ("std", name):
-        return "Same as %s()." % target.group(1)
-    prop = name[3:] if name.startswith("Set") else name
-    event = prop.startswith("On")
-    if name.startswith("Set") and re.match(r"F\w+\s*=", body):
-        if event:
-            return "Assigns the %s handler; an empty one removes it." % prop
-        return "Writes the property %s; %s() reads it." % (prop, prop)
-    if re.match(r"return\s+F\w+\s*;$", body):
-        if event:
-            return "The %s handler (empty when none is assigned)%s." % (
-                prop, "; Set%s() assigns it" % prop if "Set" + prop in setters else "")
-        return "Reads the property %s%s." % (prop, "; Set%s() writes it" % prop if "Set" + prop in setters else "")
-    return None
 
 
 def private_names(lines):
@@ -202,9 +197,9 @@ class Filter:
         self.sections = []  # indents of the open member groups
         self.setters = set(re.findall(r"\b(Set\w+)\s*\(", "\n".join(lines)))
         self.hidden = private_names(lines)
+        self.covered = {}  # line index -> the text of a compound that covers it
         # The banner may begin with "Name: what it is"; a class Name without a comment of
         # its own is then described by that first paragraph.
-        self.covered = {}  # line index -> the text of a compound that covers it
         self.subject = None
         self.subject_doc = []
 
@@ -231,8 +226,7 @@ class Filter:
             self.subject_doc = paragraph
         self.out.append("/// \\file")
         if self.umbrella:
-            title = "Nuv_" + self.umbrella
-            self.out.append("/// \\defgroup %s %s" % (self.umbrella, title))
+            self.out.append("/// \\defgroup %s Nuv_%s" % (self.umbrella, self.umbrella))
             self.emit_doc("", rest)
             self.out.append("///")
             self.out.append("/// Header: \\ref %s." % self.path_name())
@@ -251,7 +245,6 @@ class Filter:
         i = start
         while i < len(self.lines):
             line = self.lines[i]
-            code = code_and_comment(line)[0]
             if (not line.strip() or COMMENT.match(line) or line.lstrip().startswith("#")
                     or ACCESS.match(line) or len(line) - len(line.lstrip()) < indent):
                 break
@@ -413,20 +406,20 @@ def public_headers(root):
     """The headers reachable from the umbrella header nuv/nuvcalqpack.h, each after the
     headers it includes (so the modules come in their layer order); the others are the
     library's own and stay out of the reference."""
-    found = []
+    seen = set()
+    ordered = []
 
     def visit(header):
-        if header in found:
+        if header in seen:
             return
-        found.append(header)  # marks it (an include cycle ends here)
+        seen.add(header)
         with open(os.path.join(root, header), encoding="utf-8", errors="surrogateescape") as f:
             for included in re.findall(r'^#include "(nuv/[^"]+\.h)"', f.read(), re.M):
                 visit(included)
-        found.remove(header)
-        found.append(header)
+        ordered.append(header)
 
     visit("nuv/nuvcalqpack.h")
-    return found
+    return ordered
 
 
 def main():
