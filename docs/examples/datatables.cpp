@@ -1,7 +1,7 @@
 // A data table with names, a categorical column and an empty cell: statistics over
 // the valid cells and the round trips through the CSV, ASC and XML texts. Files go to
 // a fresh folder under the system's temporary directory.
-#include "guide_check.h"
+#include "guide.h"
 #include "nuv/nuvcalqpack.h"
 
 #include <filesystem>

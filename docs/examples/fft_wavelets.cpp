@@ -1,7 +1,7 @@
 // Spectrum of a sampled signal with TFastFourier and a Daubechies wavelet
 // decomposition with TWavelet1D. The expected values are worked out by hand in the
 // comments.
-#include "guide_check.h"
+#include "guide.h"
 #include "nuv/nuvcalqpack.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Curve fitting with TCurveFit and smoothing of a series. The expected values come
 // from NumPy 1.24 / SciPy 1.10 (the call is named beside each number).
-#include "guide_check.h"
+#include "guide.h"
 #include "nuv/nuvcalqpack.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 // A first program: a vector and a matrix, their 1-based indices, a few statistics,
 // linear algebra, ownership and errors.
-#include "guide_check.h"
+#include "guide.h"
 #include "nuv/nuvcalqpack.h"
 
 using guide::Check;

@@ -1,7 +1,7 @@
 // A self-organizing map trained on two groups of points in the plane: the groups end
 // up in different cells, a new point is recalled to the cell of its group, and the
 // map survives its interchange text.
-#include "guide_check.h"
+#include "guide.h"
 #include "nuv/nuvcalqpack.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Principal components, k-means and hierarchical clustering of eight objects (rows)
 // measured on three variables (columns). The expected values come from NumPy 1.24 /
 // SciPy 1.10 (the call is named beside each number).
-#include "guide_check.h"
+#include "guide.h"
 #include "nuv/nuvcalqpack.h"
 
 #include <cmath>

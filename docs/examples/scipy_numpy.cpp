@@ -1,21 +1,14 @@
 // Where nuvcalqpack and SciPy/NumPy differ, and the call that gives SciPy's number.
 // Every expected value was computed with NumPy 1.24.2 and SciPy 1.10.1 (Debian 12);
 // the Python expression stands beside it.
-#include "guide_check.h"
+#include "guide.h"
 #include "nuv/nuvcalqpack.h"
 
 #include <cmath>
-#include <initializer_list>
 
 using guide::Check;
+using guide::Fill;
 using guide::Near;
-
-// A vector holding the given values as elements 1..n.
-static void Fill(nuv::TVector& V, std::initializer_list<double> Values) {
-  V.Resize(static_cast<int>(Values.size()));
-  int i = 1;
-  for (double x : Values) V.SetElem(i++, x);
-}
 
 int main() {
   using namespace nuv;

@@ -1,18 +1,10 @@
 // Descriptive statistics and hypothesis tests on small samples. The expected values
 // come from NumPy 1.24 / SciPy 1.10 (the call is named beside each number).
-#include "guide_check.h"
+#include "guide.h"
 #include "nuv/nuvcalqpack.h"
 
-#include <initializer_list>
-
+using guide::Fill;
 using guide::Near;
-
-// A vector holding the given values as elements 1..n.
-static void Fill(nuv::TVector& V, std::initializer_list<double> Values) {
-  V.Resize(static_cast<int>(Values.size()));
-  int i = 1;
-  for (double x : Values) V.SetElem(i++, x);
-}
 
 int main() {
   using namespace nuv;
