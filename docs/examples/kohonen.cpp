@@ -15,7 +15,7 @@ int main() {
 
   // [data]
   // 40 training objects (rows) with 2 inputs (columns): 20 around (1, 1), 20 around (4, 3).
-  RandSeed(2024);  // the process-wide generator: the same map on every run
+  RandSeed(2024);  // the calling thread's generator: the same map on every run
   TMatrix Points;
   Points.Resize(2, 40);
   for (int r = 1; r <= 40; ++r) {
