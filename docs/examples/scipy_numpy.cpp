@@ -128,8 +128,8 @@ int main() {
   double pTau = 0;
   // tau itself is tau-b, scipy.stats.kendalltau(kx, ky).statistic:
   Near(Ties.KendallsTau(pTau), 0.7692307692307694, 1e-12, "tau-b");
-  // p uses the variance (4n + 10) / (9n (n - 1)) without a tie correction (and an erf
-  // approximation good to about 1e-7): 2 * scipy.stats.norm.sf(abs(tau) /
+  // p uses the variance (4n + 10) / (9n (n - 1)) without a tie correction (and an erfc
+  // approximation of relative accuracy about 1e-7): 2 * scipy.stats.norm.sf(abs(tau) /
   // numpy.sqrt((4*n + 10) / (9*n*(n - 1)))), where SciPy, correcting for ties, says
   // 0.010747577580460075.
   Near(pTau, 0.0077058508424311676, 1e-6, "p without tie correction");
