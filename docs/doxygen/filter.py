@@ -257,7 +257,7 @@ class Filter:
                 if depth <= 0 and (stripped.endswith(";") or stripped.endswith("}")):
                     result.append((first, i, False))
                     break
-                if depth > 0 and stripped.endswith("{") and COMPOUND.match(self.lines[first].strip()):
+                if depth > 0 and stripped.endswith("{") and COMPOUND.match(" ".join(self.lines[first:i + 1]).strip()):
                     result.append((first, i, True))
                     return result
                 i += 1
