@@ -12,6 +12,7 @@
 
 namespace nuv {
 
+// A progress procedure, called with the counter ProcStat.
 using TMathFeedBackProc = std::function<void(double Progress)>;
 
 // The feedback procedure of every long computation in the process. Assign a procedure
@@ -37,6 +38,7 @@ class NUV_API TMathFeedBackHook {
 // Counts the steps of all computations in the process (atomic: threads add to it
 // without losing steps; the application may reset or read it at any time).
 NUV_API extern std::atomic<double> ProcStat;
+// The feedback procedure of the process (see TMathFeedBackHook).
 NUV_API extern TMathFeedBackHook MathFeedBackProc;
 // Stops every computation that polls it; may be set from any thread.
 NUV_API extern std::atomic<bool> AbortMathProc;

@@ -11,6 +11,7 @@
 
 namespace nuv {
 
+// Writers and readers of the two values at the stream's position.
 NUV_API void WriteExtendedToStream(TStream& OutStream, Extended Value);
 NUV_API Extended ReadExtendedFromStream(TStream& InStream, bool& EndOfStream);
 NUV_API void WriteLongintToStream(TStream& OutStream, int32_t Value);

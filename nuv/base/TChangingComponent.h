@@ -14,6 +14,7 @@ namespace nuv {
 
 class NUV_API TChangingComponent : public TComponent {
  public:
+  // A component owned by AOwner (none when null), without handlers.
   explicit TChangingComponent(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
   ~TChangingComponent() override;
 
@@ -29,8 +30,8 @@ class NUV_API TChangingComponent : public TComponent {
   void SortExchange(uint8_t ExchgWhat, int Index1, int Index2, int RangeLow, int RangeHigh);
 
  protected:
-  TNotifyEvent FOnChange;
-  TSortExchgEvent FOnSortExchange;
+  TNotifyEvent FOnChange;            // the OnChange handler
+  TSortExchgEvent FOnSortExchange;   // the OnSortExchange handler
 };
 
 }  // namespace nuv

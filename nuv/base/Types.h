@@ -24,6 +24,7 @@ using TDoubleArray = std::vector<double>;
 using TIntArray = std::vector<int>;
 using TDouble2DArray = std::vector<TDoubleArray>;
 
+// A point in the plane.
 struct TPointDouble {
   double X = 0;
   double Y = 0;

@@ -14,16 +14,19 @@ class NUV_API ENUVComplexError : public ENUVError {
   using ENUVError::ENUVError;
 };
 
+// A complex number in rectangular form.
 struct TComplex {
   Extended re = 0;  // real part
   Extended im = 0;  // imaginary part
 };
 
+// A complex number in polar form.
 struct TComplexPolar {
   Extended r = 0;    // magnitude
   Extended phi = 0;  // angle in radians
 };
 
+// The complex numbers 0 and 1.
 inline constexpr TComplex COMPLEX_0{0, 0};
 inline constexpr TComplex COMPLEX_1{1, 0};
 
@@ -39,6 +42,7 @@ NUV_API TComplex Cpx(Extended re, Extended im);
 NUV_API Extended CpxAbs(const TComplex& z);
 // re^2 + im^2.
 NUV_API Extended CpxAbsSqr(const TComplex& z);
+// a + b and a - b, part by part.
 NUV_API TComplex CpxAdd(const TComplex& a, const TComplex& b);
 NUV_API TComplex CpxSub(const TComplex& a, const TComplex& b);
 // (-re, -im).

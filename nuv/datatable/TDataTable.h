@@ -158,9 +158,9 @@ struct TVTypeSpec {
 // as a file that cannot be opened) and what was wrong. Reason is empty after a
 // successful import.
 struct TDTImportError {
-  int64_t Line = 0;
-  int64_t Column = 0;
-  std::string Reason;
+  int64_t Line = 0;    // 1-based line of the input, 0 for none
+  int64_t Column = 0;  // 1-based byte column in that line, 0 for none
+  std::string Reason;  // what was wrong; empty after a successful import
   // "line L, column C: Reason", or Reason alone without a position; "" when empty.
   NUV_API std::string Text() const;
 };

@@ -77,6 +77,7 @@ NUV_API uint16_t GrayCode(uint16_t w);
 // The Index-th prime (ListOfPrimes(1) = 2, ListOfPrimes(4792) = 46337, the largest
 // prime below the square root of 2^31); 0 for an index outside 1..4792.
 NUV_API int ListOfPrimes(int Index);
+// The number of primes ListOfPrimes knows.
 inline constexpr int NumberOfTabulatedPrimes = 4792;
 
 // Trial division by 2..trunc(sqrt|n|), stopping at the first divisor. So every n with

@@ -10,6 +10,7 @@
 
 namespace nuv {
 
+// The size, identifier and ranges shared by TMatrix and TIntMatrix (Derived).
 template <class Derived>
 class NUV_API TMatrixCore : public TChangingComponent {
  public:
@@ -36,11 +37,12 @@ class NUV_API TMatrixCore : public TChangingComponent {
   void MakeValidRowRange(int& LowRow, int& HighRow) const;
 
  protected:
+  // A 1 x 1 matrix owned by AOwner (none when null).
   explicit TMatrixCore(TComponent* AOwner) : TChangingComponent(AOwner) {}
 
-  int FNCol = 1;
-  int FNRow = 1;
-  std::string FDataID;
+  int FNCol = 1;         // number of columns
+  int FNRow = 1;         // number of rows
+  std::string FDataID;   // the identifier (DataID)
 };
 
 }  // namespace nuv

@@ -8,6 +8,7 @@ namespace nuv {
 
 class TObject;
 
+// A notification handler, called with the object that raised the event.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 }  // namespace nuv

@@ -5,11 +5,13 @@
 
 namespace nuv {
 
+// A pixel position.
 struct TPoint {
   int X = 0;
   int Y = 0;
 };
 
+// A rectangle of pixels.
 struct TRect {
   int Left = 0;
   int Top = 0;

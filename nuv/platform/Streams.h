@@ -13,6 +13,7 @@
 
 namespace nuv {
 
+// Origin of TStream::Seek: the start, the current position or the end of the stream.
 enum class TSeekOrigin : uint8_t { soBeginning, soCurrent, soEnd };
 
 // Raised by ReadBuffer/WriteBuffer when a stream cannot deliver or take all bytes.
@@ -21,6 +22,7 @@ class NUV_API EStreamError : public EInOutError {
   using EInOutError::EInOutError;
 };
 
+// A sequence of bytes with a position: the interface of memory and file streams.
 class NUV_API TStream : public TObject {
  public:
   std::string ClassName() const override { return "TStream"; }
@@ -32,6 +34,7 @@ class NUV_API TStream : public TObject {
   virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
   // Moves the position; returns the new position. Positions below 0 become 0.
   virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+  // The length of the stream in bytes.
   virtual int64_t Size() const = 0;
   // Truncates or extends the stream (new bytes are 0); the position is kept but
   // never beyond the new end.
@@ -49,6 +52,7 @@ class NUV_API TStream : public TObject {
   int64_t CopyFrom(TStream& Source, int64_t Count);
 };
 
+// A stream held in memory; it grows as it is written.
 class NUV_API TMemoryStream : public TStream {
  public:
   std::string ClassName() const override { return "TMemoryStream"; }
@@ -59,7 +63,9 @@ class NUV_API TMemoryStream : public TStream {
   int64_t Size() const override { return static_cast<int64_t>(FData.size()); }
   void SetSize(int64_t NewSize) override;
 
+  // Empties the stream (size and position 0).
   void Clear();
+  // The bytes of the stream.
   const uint8_t* Memory() const { return FData.data(); }
   uint8_t* Memory() { return FData.data(); }
   // Whole-stream file copies; false when the file cannot be written or read.
@@ -79,6 +85,7 @@ enum class TFileMode : uint8_t {
   fmOpenReadWrite   // existing file, read and write
 };
 
+// A stream on a file, opened by the constructor and closed by the destructor.
 class NUV_API TFileStream : public TStream {
  public:
   // Opens FileName; raises EInOutError "Cannot open file "<name>"" when that fails.

@@ -67,6 +67,7 @@ class NUV_API TBitmap : public TPersistent {
   void SetHeight(int Value) { SetSize(FWidth, Value); }
   void SetSize(int AWidth, int AHeight);
 
+  // The canvas through which the pixels are read and written.
   TCanvas* Canvas() { return &FCanvas; }
   const TCanvas* Canvas() const { return &FCanvas; }
 

@@ -10,6 +10,7 @@
 
 namespace nuv {
 
+// The root of the class hierarchy: a class name and a virtual destructor; not copyable.
 class NUV_API TObject {
  public:
   TObject() = default;
@@ -34,6 +35,7 @@ class NUV_API TPersistent : public TObject {
  protected:
   // Copies this object into Dest; the default refuses as described for Assign.
   virtual void AssignTo(TPersistent* Dest) const;
+  // Raises the EConvertError of Assign for Source and this object.
   [[noreturn]] void AssignError(const TPersistent* Source) const;
 };
 
@@ -42,6 +44,7 @@ class NUV_API TPersistent : public TObject {
 // itself from its owner. Components are not copyable (use Assign or Clone).
 class NUV_API TComponent : public TPersistent {
  public:
+  // A component owned by AOwner (none when null), with an empty Name.
   explicit TComponent(TComponent* AOwner = nullptr);
   ~TComponent() override;
   std::string ClassName() const override { return "TComponent"; }
@@ -50,6 +53,7 @@ class NUV_API TComponent : public TPersistent {
   const std::string& Name() const { return FName; }
   void SetName(const std::string& NewName) { FName = NewName; }
 
+  // The number of components this one owns.
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   // The owned component at 0-based position Index; nullptr outside the range.
   TComponent* Components(int Index) const;

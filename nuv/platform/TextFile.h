@@ -12,6 +12,7 @@
 
 namespace nuv {
 
+// A text file for writing or reading lines and whitespace-separated numbers.
 class NUV_API TTextFile {
  public:
   TTextFile() = default;
@@ -25,6 +26,7 @@ class NUV_API TTextFile {
   bool Append(const std::string& FileName);
   // Flushes and closes; false when a write failed at any time since opening.
   bool Close();
+  // Whether a file is open.
   bool IsOpen() const { return FFile != nullptr; }
 
   // Writing. Once a write has failed every later write returns false.

@@ -33,6 +33,7 @@ class NUV_API TSLine : public TComponent {
   double ParB() const { return FParB; }
   // Stores Value; 0 while ParA is 0 raises as SetParA.
   void SetParB(double Value);
+  // C of A*x + B*y + C = 0; any value.
   double ParC() const { return FParC; }
   void SetParC(double Value) { FParC = Value; }
   // When true, CalcX and CalcY divide by 1e-100 instead of raising on a zero divisor.

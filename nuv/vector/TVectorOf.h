@@ -25,6 +25,7 @@ class NUV_API ENUVVectorError : public ENUVError {
   using ENUVError::ENUVError;
 };
 
+// The vector of elements of type T that TVector (double) and TIntVector (int) share.
 template <class T>
 class NUV_API TVectorOf : public TChangingComponent {
  public:
@@ -193,6 +194,7 @@ class NUV_API TVectorOf : public TChangingComponent {
   explicit TVectorOf(TComponent* AOwner);
 
   T GetVal(int Index) const { return (Index >= 1 && Index <= FNElem) ? FVec[static_cast<size_t>(Index - 1)] : T{}; }
+  // Element Index (1..N) becomes Value, IsEmpty false, then OnChange; outside nothing.
   void SetVal(int Index, T Value);
   // Writes FirstElem..LastElem (exchanged when reversed, then FirstElem < 1 -> 1 and
   // LastElem > N -> N) as a vector text file, the values in Precision's format (double;
@@ -200,9 +202,9 @@ class NUV_API TVectorOf : public TChangingComponent {
   // created; a write error later ends the writing silently (still true).
   bool StoreValues(int FirstElem, int LastElem, int Precision, const std::string& FileName) const;
 
-  int FNElem = 1;
-  bool FIsEmpty = true;
-  std::vector<T> FVec;
+  int FNElem = 1;          // number of elements
+  bool FIsEmpty = true;    // the IsEmpty property
+  std::vector<T> FVec;     // the elements, 0-based
 
  private:
   // TVector's histogram fills a TIntVector.
