@@ -12,6 +12,7 @@
 
 namespace nuv {
 
+// The instruction-set levels of the wide kernels, narrowest first.
 enum class TSimdLevel : uint8_t {
   slBaseline,  // the x86-64 baseline (SSE2, two doubles) or plain C++ elsewhere
   slAVX2,      // AVX2, four doubles
