@@ -126,14 +126,21 @@ class TableBuilder {
 
   void Reserve(std::size_t Rows) { FReserve = Rows; }
 
+  // "V1", "V2", ...: the name of an unnamed column (0-based index c).
+  static std::string DefaultColumnName(std::size_t c) {
+    std::string Name(1, 'V');
+    Name += std::to_string(c + 1);
+    return Name;
+  }
+
   void Add(const std::vector<std::string_view>& Fields, std::size_t Line) {
     if (Fields.size() == 1 && Fields[0].empty()) return;  // blank line
     if (!FStarted) {
       FStarted = true;
       FData.Columns.resize(Fields.size());
       for (std::size_t c = 0; c < Fields.size(); ++c) {
-        FData.Columns[c].Name = FLayout.HasHeader ? std::string(Trim(Fields[c])) : "V" + std::to_string(c + 1);
-        if (FData.Columns[c].Name.empty()) FData.Columns[c].Name = "V" + std::to_string(c + 1);
+        FData.Columns[c].Name = FLayout.HasHeader ? std::string(Trim(Fields[c])) : DefaultColumnName(c);
+        if (FData.Columns[c].Name.empty()) FData.Columns[c].Name = DefaultColumnName(c);
         FData.Columns[c].Values.reserve(FReserve);
       }
       if (FLayout.HasHeader) {
