@@ -103,7 +103,7 @@ void RunKMeans(const CommonOptions& O) {
   NoteSkipped(R, Skipped);
   if (!O.Plot.empty()) {
     svg::Canvas C;
-    C.Title("k-means of " + D.Source + ": " + std::to_string(K) + " clusters");
+    C.Title("k-means of " + DataName(D) + ": " + std::to_string(K) + " clusters");
     std::vector<double> PX, PY, CX, CY;
     std::string XL = Names[0], YL = m > 1 ? Names[1] : Names[0];
     if (m >= 2) {
@@ -265,7 +265,7 @@ void RunHclust(const CommonOptions& O) {
     }
     for (int s = 1; s < n; ++s) H[static_cast<std::size_t>(n + s)] = Merges[static_cast<std::size_t>(s - 1)].Height;
     svg::Canvas C;
-    C.Title("Dendrogram of " + D.Source + " (" + HOpt.Method + ", " + HOpt.Distance + ")");
+    C.Title("Dendrogram of " + DataName(D) + " (" + HOpt.Method + ", " + HOpt.Distance + ")");
     const double Top = *std::max_element(H.begin(), H.end());
     svg::Plot P(C, {0, 36, C.Width(), C.Height() - 36}, "", "rows", "height", svg::Axis::Categories(LeafNames),
                 svg::Axis::Linear(0, Top));

@@ -169,6 +169,12 @@ void RequireRows(const Dataset& D, std::size_t N, std::size_t Min, const std::st
                     std::to_string(N));
 }
 
+std::string DataName(const Dataset& D) {
+  if (D.Source == "-") return "standard input";
+  const std::size_t Slash = D.Source.find_last_of('/');
+  return Slash == std::string::npos ? D.Source : D.Source.substr(Slash + 1);
+}
+
 std::string RowLabel(const Dataset& D, std::size_t Row) {
   if (Row < D.RowNames.size() && !D.RowNames[Row].empty()) return D.RowNames[Row];
   return std::to_string(Row + 1);

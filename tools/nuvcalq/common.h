@@ -73,6 +73,10 @@ void RequireRows(const Dataset& D, std::size_t N, std::size_t Min, const std::st
 // A label of every row: the input's row names, else the row numbers 1..n.
 std::string RowLabel(const Dataset& D, std::size_t Row);
 
+// The data's name in a picture's title: the file name without its folders
+// ("standard input" for -), so a picture does not depend on where the file lies.
+std::string DataName(const Dataset& D);
+
 // ---- results ----
 using Cell = std::variant<std::string, double>;
 

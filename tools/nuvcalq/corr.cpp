@@ -104,7 +104,7 @@ void RunCorr(const CommonOptions& O) {
     for (double r : Rm) Texts.push_back(nuv::strff(r, 1, 2));
     svg::HeatMap(C, {0, 0, C.Width(), C.Height()},
                  (COpt.Method == "pearson" ? "Pearson" : COpt.Method == "spearman" ? "Spearman" : "Kendall") +
-                     std::string(" correlation of ") + D.Source + " (n = " + std::to_string(n) + ")",
+                     std::string(" correlation of ") + DataName(D) + " (n = " + std::to_string(n) + ")",
                  Rm, m, m, -1, 1, Names, Names, Texts, "r");
     SavePicture(C, O);
   }

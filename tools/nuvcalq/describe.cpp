@@ -109,7 +109,7 @@ void RunDescribe(const CommonOptions& O) {
   R.Tables.push_back(std::move(T));
   if (!O.Plot.empty()) {
     svg::Canvas C;
-    C.Title("Box plots of " + D.Source);
+    C.Title("Box plots of " + DataName(D));
     BoxPlots(C, {0, 36, C.Width(), C.Height() - 36}, "", Names, Boxes, "value");
     SavePicture(C, O);
   }

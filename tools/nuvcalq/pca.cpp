@@ -123,7 +123,7 @@ void RunPca(const CommonOptions& O) {
   NoteSkipped(R, Skipped);
   if (!O.Plot.empty()) {
     svg::Canvas C;
-    C.Title(std::string("PCA of ") + D.Source + " (" + (POpt.Corr ? "correlation" : "covariance") + ")");
+    C.Title(std::string("PCA of ") + DataName(D) + " (" + (POpt.Corr ? "correlation" : "covariance") + ")");
     {
       std::vector<double> X;
       for (std::size_t i = 0; i < m; ++i) X.push_back(static_cast<double>(i + 1));
