@@ -21,6 +21,63 @@ bool IsValidSize(int Value) {
   return (U & (U - 1)) == 0;
 }
 
+// The weights w(i) of the windows computed from formulas into Wgt[i - 1], i = 1..N
+// (N >= 2 for fwTriangle, which weights points b - 1 and N - b by 2b/N).
+void FillWindow(TFastFourierWgtWin Win, int N, double* Wgt) {
+  const double Nd = N;
+  const double HalfN = Nd / 2;
+  switch (Win) {
+    case TFastFourierWgtWin::fwTriangle:
+      for (int b = 1; b <= N / 2; ++b) {
+        const double w = 2.0 * b / Nd;
+        Wgt[b - 1] = w;
+        Wgt[N - b] = w;
+      }
+      break;
+    case TFastFourierWgtWin::fwCos2:
+      for (int i = 1; i <= N; ++i) {
+        const double c = (i - HalfN) / Nd;
+        const double w = std::cos(kPi * c);
+        Wgt[i - 1] = w * w;
+      }
+      break;
+    case TFastFourierWgtWin::fwGauss:
+      for (int i = 1; i <= N; ++i) {
+        const double a = 6.0 * (i - HalfN) / Nd;
+        Wgt[i - 1] = std::exp(-(a * a) / 2.0);
+      }
+      break;
+    case TFastFourierWgtWin::fwHamming:
+      for (int i = 1; i <= N; ++i) {
+        const double c = (i - HalfN) / Nd;
+        Wgt[i - 1] = 0.543478261 + 0.456521739 * std::cos(2.0 * kPi * c);
+      }
+      break;
+    case TFastFourierWgtWin::fwBlackman:
+      for (int i = 1; i <= N; ++i) {
+        const double c = (i - HalfN) / Nd;
+        Wgt[i - 1] = 0.42659 + 0.49656 * std::cos(2.0 * kPi * c) + 0.076848 * std::cos(4.0 * kPi * c);
+      }
+      break;
+    case TFastFourierWgtWin::fwBlkmHarris:
+      for (int i = 1; i <= N; ++i) {
+        const double c = (i - HalfN) / Nd;
+        Wgt[i - 1] = 0.35875 + 0.48829 * std::cos(2.0 * kPi * c) + 0.14128 * std::cos(4.0 * kPi * c) +
+                     0.01168 * std::cos(6.0 * kPi * c);
+      }
+      break;
+    case TFastFourierWgtWin::fwBlkmNuttall:
+      for (int i = 1; i <= N; ++i) {
+        const double c = (i - HalfN) / Nd;
+        Wgt[i - 1] = 0.3635819 + 0.4891775 * std::cos(2.0 * kPi * c) + 0.1365995 * std::cos(4.0 * kPi * c) +
+                     0.0106411 * std::cos(6.0 * kPi * c);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 TFastFourier::TFastFourier(TComponent* AOwner) : TComponent(AOwner) {
@@ -49,6 +106,8 @@ void TFastFourier::SetNumData(int Value) {
   FTwiddles[0].shrink_to_fit();
   FTwiddles[1].clear();
   FTwiddles[1].shrink_to_fit();
+  FWinWgt.clear();
+  FWinWgt.shrink_to_fit();
   FNumData = Value;
   MaxValuesValid = false;
 }
@@ -236,69 +295,39 @@ double TFastFourier::ImagMin() const { return CachedExtreme(FMinImag); }
 
 // ---- transforms ----
 
-void TFastFourier::Transform() {
-  const int N = FNumData;
-  double* D = FData.data();
-  const double Nd = N;
-  const double HalfN = Nd / 2;
-  // Multiplies point i - 1 (i = 1..N) by w.
-  const auto Weight = [D](int i, double w) {
-    D[2 * static_cast<size_t>(i - 1)] *= w;
-    D[2 * static_cast<size_t>(i - 1) + 1] *= w;
-  };
+const double* TFastFourier::WindowWeights() {
   switch (FWgtWin) {
-    case TFastFourierWgtWin::fwTriangle:
-      for (int b = 1; b <= N / 2; ++b) {
-        const double w = 2.0 * b / Nd;
-        Weight(b, w);           // point b - 1
-        Weight(N - b + 1, w);   // point N - b
-      }
-      break;
-    case TFastFourierWgtWin::fwCos2:
-      for (int i = 1; i <= N; ++i) {
-        const double c = (i - HalfN) / Nd;
-        const double w = std::cos(kPi * c);
-        Weight(i, w * w);
-      }
-      break;
-    case TFastFourierWgtWin::fwGauss:
-      for (int i = 1; i <= N; ++i) {
-        const double a = 6.0 * (i - HalfN) / Nd;
-        Weight(i, std::exp(-(a * a) / 2.0));
-      }
-      break;
-    case TFastFourierWgtWin::fwHamming:
-      for (int i = 1; i <= N; ++i) {
-        const double c = (i - HalfN) / Nd;
-        Weight(i, 0.543478261 + 0.456521739 * std::cos(2.0 * kPi * c));
-      }
-      break;
-    case TFastFourierWgtWin::fwBlackman:
-      for (int i = 1; i <= N; ++i) {
-        const double c = (i - HalfN) / Nd;
-        Weight(i, 0.42659 + 0.49656 * std::cos(2.0 * kPi * c) + 0.076848 * std::cos(4.0 * kPi * c));
-      }
-      break;
-    case TFastFourierWgtWin::fwBlkmHarris:
-      for (int i = 1; i <= N; ++i) {
-        const double c = (i - HalfN) / Nd;
-        Weight(i, 0.35875 + 0.48829 * std::cos(2.0 * kPi * c) + 0.14128 * std::cos(4.0 * kPi * c) +
-                      0.01168 * std::cos(6.0 * kPi * c));
-      }
-      break;
-    case TFastFourierWgtWin::fwBlkmNuttall:
-      for (int i = 1; i <= N; ++i) {
-        const double c = (i - HalfN) / Nd;
-        Weight(i, 0.3635819 + 0.4891775 * std::cos(2.0 * kPi * c) +
-                      0.1365995 * std::cos(4.0 * kPi * c) + 0.0106411 * std::cos(6.0 * kPi * c));
-      }
-      break;
     case TFastFourierWgtWin::fwUserDef:
-      for (int i = 1; i <= N; ++i) Weight(i, FUserWgt[static_cast<size_t>(i - 1)]);
-      break;
+      return FUserWgt.data();
+    case TFastFourierWgtWin::fwTriangle:
+      if (FNumData < 2) return nullptr;  // no pair of points to weight
+      [[fallthrough]];
+    case TFastFourierWgtWin::fwCos2:
+    case TFastFourierWgtWin::fwGauss:
+    case TFastFourierWgtWin::fwHamming:
+    case TFastFourierWgtWin::fwBlackman:
+    case TFastFourierWgtWin::fwBlkmHarris:
+    case TFastFourierWgtWin::fwBlkmNuttall:
+      if (FWinWgtOf != FWgtWin || FWinWgt.size() != static_cast<size_t>(FNumData)) {
+        AllocateOrRaise<ENUVFourierError>(this, "not enough memory on heap",
+                                          [&] { FWinWgt.assign(static_cast<size_t>(FNumData), 0.0); });
+        FillWindow(FWgtWin, FNumData, FWinWgt.data());
+        FWinWgtOf = FWgtWin;
+      }
+      return FWinWgt.data();
     case TFastFourierWgtWin::fwRectangle:
     default:
-      break;
+      return nullptr;
+  }
+}
+
+void TFastFourier::Transform() {
+  if (const double* Wgt = WindowWeights()) {
+    double* D = FData.data();
+    for (size_t i = 0; i < static_cast<size_t>(FNumData); ++i) {
+      D[2 * i] *= Wgt[i];
+      D[2 * i + 1] *= Wgt[i];
+    }
   }
   DoFFT(+1);
 }
