@@ -1,6 +1,7 @@
 #include "nuv/fourier/TFastFourier.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <numbers>
 #include <utility>
@@ -19,6 +20,19 @@ bool IsValidSize(int Value) {
   if (Value < 1 || Value > kMaxNumData) return false;
   const auto U = static_cast<uint32_t>(Value);
   return (U & (U - 1)) == 0;
+}
+
+// The cosine-sum window a_0 + a_1 cos(2 pi c) + a_2 cos(4 pi c) + ... (the terms given,
+// summed left to right), c = (i - N/2) / N, into Wgt[i - 1], i = 1..N.
+void FillCosineSum(std::initializer_list<double> a, int N, double* Wgt) {
+  const double Nd = N;
+  const double HalfN = Nd / 2;
+  for (int i = 1; i <= N; ++i) {
+    const double c = (i - HalfN) / Nd;
+    double w = *a.begin();
+    for (size_t t = 1; t < a.size(); ++t) w += a.begin()[t] * std::cos(2.0 * static_cast<double>(t) * kPi * c);
+    Wgt[i - 1] = w;
+  }
 }
 
 // The weights w(i) of the windows computed from formulas into Wgt[i - 1], i = 1..N
@@ -48,30 +62,16 @@ void FillWindow(TFastFourierWgtWin Win, int N, double* Wgt) {
       }
       break;
     case TFastFourierWgtWin::fwHamming:
-      for (int i = 1; i <= N; ++i) {
-        const double c = (i - HalfN) / Nd;
-        Wgt[i - 1] = 0.543478261 + 0.456521739 * std::cos(2.0 * kPi * c);
-      }
+      FillCosineSum({0.543478261, 0.456521739}, N, Wgt);
       break;
     case TFastFourierWgtWin::fwBlackman:
-      for (int i = 1; i <= N; ++i) {
-        const double c = (i - HalfN) / Nd;
-        Wgt[i - 1] = 0.42659 + 0.49656 * std::cos(2.0 * kPi * c) + 0.076848 * std::cos(4.0 * kPi * c);
-      }
+      FillCosineSum({0.42659, 0.49656, 0.076848}, N, Wgt);
       break;
     case TFastFourierWgtWin::fwBlkmHarris:
-      for (int i = 1; i <= N; ++i) {
-        const double c = (i - HalfN) / Nd;
-        Wgt[i - 1] = 0.35875 + 0.48829 * std::cos(2.0 * kPi * c) + 0.14128 * std::cos(4.0 * kPi * c) +
-                     0.01168 * std::cos(6.0 * kPi * c);
-      }
+      FillCosineSum({0.35875, 0.48829, 0.14128, 0.01168}, N, Wgt);
       break;
     case TFastFourierWgtWin::fwBlkmNuttall:
-      for (int i = 1; i <= N; ++i) {
-        const double c = (i - HalfN) / Nd;
-        Wgt[i - 1] = 0.3635819 + 0.4891775 * std::cos(2.0 * kPi * c) + 0.1365995 * std::cos(4.0 * kPi * c) +
-                     0.0106411 * std::cos(6.0 * kPi * c);
-      }
+      FillCosineSum({0.3635819, 0.4891775, 0.1365995, 0.0106411}, N, Wgt);
       break;
     default:
       break;
