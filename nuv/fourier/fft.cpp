@@ -103,6 +103,7 @@ struct TFactor {
   Vec<W> Re, NegIm;
 };
 
+// The factors of the P points held interleaved (wr, wi) in w, spread as TFactor.
 template <int W>
 NUV_KERNEL_INLINE void SplitFactor(const Vec<W>& w, TFactor<W>& F) {
   Vec<W> Sign;
