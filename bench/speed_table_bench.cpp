@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ThreadTime.h"
@@ -134,10 +135,25 @@ void AddMultiplyRows() {
 
 // ---- FFT ----
 
+#ifdef NUV_BENCH_FFTW
+// The widest instruction set among the codelets of Plan, from FFTW's description of it.
+std::string FFTWIsa(const fftw_plan Plan) {
+  char* Text = fftw_sprint_plan(Plan);
+  const std::string Desc = Text != nullptr ? Text : "";
+  std::free(Text);
+  for (const char* Isa : {"avx512", "avx2", "avx", "sse2"})
+    if (Desc.find(Isa) != std::string::npos) return std::string("FFTW ") + Isa;
+  return "FFTW scalar";
+}
+#endif
+
 void AddFFTRows() {
 #ifdef NUV_BENCH_FFTW
-  for (const auto& [Flag, FlagName, Target] : {std::tuple{FFTW_ESTIMATE, "FFTW_ESTIMATE", "<= 1.5"},
-                                              std::tuple{FFTW_MEASURE, "FFTW_MEASURE", "<= 2"}}) {
+  // The last peer keeps FFTW to its scalar code: beside our baseline level, what the
+  // width of the instructions is worth.
+  for (const auto& [Flag, FlagName, Target] :
+       {std::tuple{FFTW_ESTIMATE, "FFTW_ESTIMATE", "<= 1.5"}, std::tuple{FFTW_MEASURE, "FFTW_MEASURE", "<= 2"},
+        std::tuple{FFTW_ESTIMATE | FFTW_NO_SIMD, "FFTW_ESTIMATE no SIMD", "(info)"}}) {
     for (int Log : {10, 16, 20}) {
       const int N = 1 << Log;
       const std::vector<double> S = Uniform(2 * static_cast<size_t>(N), 3);
@@ -174,8 +190,8 @@ void AddFFTRows() {
           fftw_execute(P->Bwd);
         });
       };
-      AddRow({"FFT fwd+inv 2^" + std::to_string(Log), FlagName, OurIsa(), "FFTW's own choice", Target}, Ours, Peer,
-             3, Iters);
+      AddRow({"FFT fwd+inv 2^" + std::to_string(Log), FlagName, OurIsa(), FFTWIsa(P->Fwd), Target}, Ours, Peer, 3,
+             Iters);
     }
   }
 #endif

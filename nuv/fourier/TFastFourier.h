@@ -124,6 +124,9 @@ class NUV_API TFastFourier : public TComponent {
   double RMS(int FirstLine, int LastLine) const;
 
  private:
+  // The N weights Transform multiplies the points by (cached, or the user window);
+  // nullptr when the window weights nothing.
+  const double* WindowWeights();
   // Field (one of the extremes) after CalcMaxValues when they are not valid.
   const double& CachedExtreme(const double& Field) const;
   // |X_k|^2 + |X_{N-k}|^2 (the point itself counted twice for k = N/2).
@@ -145,6 +148,10 @@ class NUV_API TFastFourier : public TComponent {
   // Twiddle factors of the forward [0] and inverse [1] transform of the present size,
   // built by the first transform in that direction (2 (N - 1) doubles each).
   TDoubleArray FTwiddles[2];
+  // The weights of the window FWinWgtOf at the present size (N doubles), computed
+  // from its formula by the first Transform with it.
+  TDoubleArray FWinWgt;
+  TFastFourierWgtWin FWinWgtOf = TFastFourierWgtWin::fwRectangle;
 };
 
 }  // namespace nuv

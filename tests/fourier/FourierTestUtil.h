@@ -1,6 +1,7 @@
 // File: tests/fourier/FourierTestUtil.h
-// Helpers of the Fourier tests: reproducible test signals and a direct O(N^2)
-// discrete Fourier transform in extended precision as the reference.
+// Helpers of the Fourier tests: reproducible test signals, a direct O(N^2) discrete
+// Fourier transform in extended precision as the reference, and the classic in-place
+// routine whose bits the component must give.
 #pragma once
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "nuv/Nuv_fourier.h"
@@ -58,6 +60,54 @@ inline std::vector<CplxL> RandomSignal(size_t N, uint64_t Seed) {
   std::vector<CplxL> x(N);
   for (size_t k = 0; k < N; ++k) x[k] = CplxL(V[2 * k], V[2 * k + 1]);
   return x;
+}
+
+// The classic in-place routine: the twiddle recurrence runs once per stage with the
+// blocks as the inner loop. The component must give the same bits.
+inline void ClassicFFT(std::vector<double>& d, int Sign) {
+  const size_t nn = d.size() / 2;
+  const size_t n = 2 * nn;
+  size_t j = 1;
+  for (size_t i = 1; i < n; i += 2) {
+    if (j > i) {
+      std::swap(d[j - 1], d[i - 1]);
+      std::swap(d[j], d[i]);
+    }
+    size_t m = nn;
+    while (m >= 2 && j > m) {
+      j -= m;
+      m >>= 1;
+    }
+    j += m;
+  }
+  size_t mmax = 2;
+  while (n > mmax) {
+    const size_t istep = mmax << 1;
+    const double theta = Sign * (2.0 * std::numbers::pi) / static_cast<double>(mmax);
+    const double wtemp = std::sin(0.5 * theta);
+    const double wpr = -2.0 * wtemp * wtemp;
+    const double wpi = std::sin(theta);
+    double wr = 1.0;
+    double wi = 0.0;
+    for (size_t m = 1; m < mmax; m += 2) {
+      for (size_t i = m; i <= n; i += istep) {
+        const size_t k = i + mmax;
+        const double tempr = wr * d[k - 1] - wi * d[k];
+        const double tempi = wr * d[k] + wi * d[k - 1];
+        d[k - 1] = d[i - 1] - tempr;
+        d[k] = d[i] - tempi;
+        d[i - 1] += tempr;
+        d[i] += tempi;
+      }
+      const double wt = wr;
+      wr = wr + (wr * wpr - wi * wpi);
+      wi = wi + (wt * wpi + wi * wpr);
+    }
+    mmax = istep;
+  }
+  if (Sign < 0) {
+    for (double& v : d) v /= static_cast<double>(nn);
+  }
 }
 
 }  // namespace nuv::fourier_test

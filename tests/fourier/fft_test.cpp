@@ -15,6 +15,7 @@
 namespace nuv {
 namespace {
 
+using fourier_test::ClassicFFT;
 using fourier_test::CplxL;
 using fourier_test::DirectDFT;
 using fourier_test::Load;
@@ -89,54 +90,6 @@ TEST_P(FFTSizes, ParsevalThroughPowerSpectrumAndRMS) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, FFTSizes, ::testing::Values(1, 2, 4, 8, 16, 32, 256, 2048));
-
-// The classic in-place routine: the twiddle recurrence runs once per stage with the
-// blocks as the inner loop. The component must give the same bits.
-void ClassicFFT(std::vector<double>& d, int Sign) {
-  const size_t nn = d.size() / 2;
-  const size_t n = 2 * nn;
-  size_t j = 1;
-  for (size_t i = 1; i < n; i += 2) {
-    if (j > i) {
-      std::swap(d[j - 1], d[i - 1]);
-      std::swap(d[j], d[i]);
-    }
-    size_t m = nn;
-    while (m >= 2 && j > m) {
-      j -= m;
-      m >>= 1;
-    }
-    j += m;
-  }
-  size_t mmax = 2;
-  while (n > mmax) {
-    const size_t istep = mmax << 1;
-    const double theta = Sign * (2.0 * kPi) / static_cast<double>(mmax);
-    const double wtemp = std::sin(0.5 * theta);
-    const double wpr = -2.0 * wtemp * wtemp;
-    const double wpi = std::sin(theta);
-    double wr = 1.0;
-    double wi = 0.0;
-    for (size_t m = 1; m < mmax; m += 2) {
-      for (size_t i = m; i <= n; i += istep) {
-        const size_t k = i + mmax;
-        const double tempr = wr * d[k - 1] - wi * d[k];
-        const double tempi = wr * d[k] + wi * d[k - 1];
-        d[k - 1] = d[i - 1] - tempr;
-        d[k] = d[i] - tempi;
-        d[i - 1] += tempr;
-        d[i] += tempi;
-      }
-      const double wt = wr;
-      wr = wr + (wr * wpr - wi * wpi);
-      wi = wi + (wt * wpi + wi * wpr);
-    }
-    mmax = istep;
-  }
-  if (Sign < 0) {
-    for (double& v : d) v /= static_cast<double>(nn);
-  }
-}
 
 TEST(FFTAlgorithm, SameBitsAsTheClassicButterflyOrder) {
   for (const int N : {2, 4, 8, 16, 64, 1024, 1 << 14}) {

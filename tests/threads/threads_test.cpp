@@ -1,6 +1,6 @@
 // Several threads at once: eight threads run principal components, LU-based inversion
-// and determinants (permutations of both signs), seeded random draws, k-means and
-// hypothesis tests on data of their own, and each must get bit for bit what the same
+// and determinants (permutations of both signs), seeded random draws, k-means,
+// hypothesis tests and Fourier transforms on data of their own, and each must get bit for bit what the same
 // computation gives when it runs alone. A new thread starts from the random state the
 // process starts with, and the process-wide progress counter loses no step. The tsan
 // preset runs these tests under ThreadSanitizer.
@@ -170,6 +170,31 @@ void HypothesisTests(int Index, TTrace& T) {
   Put(T, PerformLillieforsTest(&B, false));
 }
 
+// A windowed forward transform and the inverse of a thread-specific signal, on a size
+// and with a window that depend on Index (each object keeps its own factors and
+// window weights).
+void FastFourier(int Index, TTrace& T) {
+  const int N = 64 << (Index % 4);
+  TFastFourier F;
+  F.SetSpectrumSize(N);
+  F.SetWeightingWindow(static_cast<TFastFourierWgtWin>(Index % 9));
+  for (int i = 1; i <= N; ++i) {
+    F.SetRealSpec(i, DataValue(Index, 1, i));
+    F.SetImagSpec(i, DataValue(Index, 2, i));
+    F.SetWgtFunction(i, 1.0 / i);
+  }
+  const auto PutPoints = [&F, &T, N] {
+    for (int i = 1; i <= N; ++i) {
+      Put(T, F.RealSpec(i));
+      Put(T, F.ImagSpec(i));
+    }
+  };
+  F.Transform();
+  PutPoints();
+  F.InverseTransform();
+  PutPoints();
+}
+
 // The work of one thread; it reseeds everything it draws from, so it gives the same
 // trace however often a thread runs it.
 TTrace Work(int Index) {
@@ -179,6 +204,7 @@ TTrace Work(int Index) {
   RandomDraws(Index, T);
   KMeans(Index, T);
   HypothesisTests(Index, T);
+  FastFourier(Index, T);
   return T;
 }
 
