@@ -167,9 +167,12 @@ void Tables() {
     Seed("datatable_csv", Name + "-all", {D | 8 | 16, 4 | 8 | 16}, Written());
     T.ExportAsCSV(Scratch(), 4, static_cast<TCSVDelimiters>(D), false, false);
     Seed("datatable_csv", Name + "-bare", {D, 4}, Written());
+    Seed("tool_input", Name, {0, 128, 128 | 4, 128 | 8}, Written());
   }
+  Seed("tool_input", "asc", {2}, Asc);
   T.SaveAsXMLFile(Scratch(), 6, "a");
   Seed("datatable_xml", "file", {0, 1, 2, 4}, Written());
+  Seed("tool_input", "xml", {3}, Written());
   TMemoryStream X;
   T.WriteToXMLStream(&X, false, -1, "b");
   T.WriteToXMLStream(&X, false, 2, "a");
@@ -211,6 +214,14 @@ void Texts() {
   for (const std::string& Text : Texts) Seed("scanners", "text" + std::to_string(k++), {3, 4}, Text);
   Seed("scanners", "date", {3}, std::string("13.12.2026 06:30:15", 19) + '\0' + "dd.mm.yyyy hh:nn:ss");
   Seed("scanners", "month", {3}, std::string("4 M\xC3\xA4rz 99", 11) + '\0' + "d mmmm yy");
+
+  // What users feed the tool: quoting, a byte order mark, missing markers, CR LF lines,
+  // a text column and a row-name column.
+  const std::string Csv[] = {"a,b\n1,2\n3,NA\n", "\xEF\xBB\xBFx;y\r\n1,5;2\r\n;-3e2\r\n",
+                             "name,\"v, w\"\n\"he said \"\"hi\"\"\",1\nb,\n", "1\t2\t3\n4\t5\t6\n",
+                             ",p|q\nr1,1|2\nr2,3|n/a\n"};
+  k = 0;
+  for (const std::string& Text : Csv) Seed("tool_input", "text" + std::to_string(k++), {0, 128, 128 | 8}, Text);
 }
 
 }  // namespace

@@ -25,8 +25,10 @@ BUILD=build/fuzz/fuzz
 if [ $# -gt 0 ]; then
   TARGETS=("$@")
 else
-  mapfile -t TARGETS < <(sed -n '/^set(NUV_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt |
-                         sed 's/set(NUV_FUZZ_TARGETS//; s/)//' | tr ' ' '\n' | sed '/^$/d')
+  mapfile -t TARGETS < <({ sed -n '/^set(NUV_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt;
+                           grep 'list(APPEND NUV_FUZZ_TARGETS' fuzz/CMakeLists.txt; } |
+                         sed 's/set(NUV_FUZZ_TARGETS//; s/list(APPEND NUV_FUZZ_TARGETS//; s/)//' |
+                         tr ' ' '\n' | sed '/^$/d')
 fi
 
 # Scratch files on a memory file system where there is one.

@@ -42,7 +42,7 @@ void BindVectorCommon(py::class_<V, nuv::TComponent>& c) {
           "Args: a (array-like).\nReturns: a new vector; element i is a[i - 1].")
       .def(
           "to_numpy",
-          [N](py::object Self, bool Copy) -> py::array {
+          [](py::object Self, bool Copy) -> py::array {
             V& v = Self.cast<V&>();
             if (Copy) return T::Copy(v);
             return MakeView<E>(Self, &v, v.Data(), {v.NrOfElem()}, {static_cast<py::ssize_t>(sizeof(E))});

@@ -293,7 +293,16 @@ Dataset ParseCsv(std::string_view Text, const CsvOptions& Options, const std::st
 
 Dataset ReadCsv(std::FILE* In, const CsvOptions& Options, const std::string& Source,
                 const std::function<void(std::size_t)>& Progress) {
-  std::vector<char> Buf(BlockSize);
+  // The bytes left in a seekable input (-1 when unknown): a small input gets a buffer of
+  // its own size, a large one a row count to reserve.
+  long Left = -1;
+  if (const long Here = std::ftell(In); Here >= 0 && std::fseek(In, 0, SEEK_END) == 0) {
+    const long End = std::ftell(In);
+    if (std::fseek(In, Here, SEEK_SET) != 0) throw DataError(Source + ": read error: " + std::strerror(errno));
+    if (End >= Here) Left = End - Here;
+  }
+  std::vector<char> Buf(Left >= 0 && static_cast<std::size_t>(Left) < BlockSize ? static_cast<std::size_t>(Left) + 1
+                                                                                : BlockSize);
   std::size_t Have = 0, Total = 0;
   bool Eof = false;
   auto Fill = [&] {
@@ -312,15 +321,10 @@ Dataset ReadCsv(std::FILE* In, const CsvOptions& Options, const std::string& Sou
   const CsvLayout Layout = DetectCsvLayout(std::string_view(Buf.data() + Skip, Have - Skip), Options);
   RecordSplitter Splitter(Layout.Delimiter);
   TableBuilder Builder(Layout, Source);
-  // Rows to expect: the file's size over the mean line length of the first block.
-  if (!Eof) {
-    long Here = std::ftell(In);
-    if (Here >= 0 && std::fseek(In, 0, SEEK_END) == 0) {
-      const long End = std::ftell(In);
-      std::fseek(In, Here, SEEK_SET);
-      const auto NewLines = static_cast<std::size_t>(std::count(Buf.begin(), Buf.begin() + static_cast<std::ptrdiff_t>(Have), '\n'));
-      if (NewLines > 0 && End > 0) Builder.Reserve(static_cast<std::size_t>(End) / (Have / NewLines) * 21 / 20 + 16);
-    }
+  // Rows to expect: the input's size over the mean line length of the first block.
+  if (!Eof && Left > 0) {
+    const auto NewLines = static_cast<std::size_t>(std::count(Buf.begin(), Buf.begin() + static_cast<std::ptrdiff_t>(Have), '\n'));
+    if (NewLines > 0) Builder.Reserve(static_cast<std::size_t>(Left) / (Have / NewLines) * 21 / 20 + 16);
   }
   std::vector<std::string_view> Fields;
   std::size_t Line = 0;
