@@ -133,6 +133,43 @@ void AddMultiplyRows() {
   (void)Ours;
 }
 
+// The other product forms beside Eigen with the same flags: Square (A^T A over a
+// divisor; the peer's symmetric rank update also computes one triangle) and the two
+// matrix-vector products, Reps products per timed run.
+void AddProductFormRows() {
+#ifdef NUV_HAVE_EIGEN
+  constexpr int m = 1000, n = 1000, Reps = 20;
+  const std::vector<double> VA = Uniform(static_cast<size_t>(m) * n, 3), Vb = Uniform(static_cast<size_t>(n), 4);
+  auto A = std::shared_ptr<nuv::TMatrix>(MatrixOf(n, m, VA));
+  auto C = std::make_shared<nuv::TMatrix>();
+  auto b = std::make_shared<nuv::TVector>(), y = std::make_shared<nuv::TVector>();
+  b->Resize(n);
+  std::copy(Vb.begin(), Vb.end(), b->Data());
+  auto EA = std::make_shared<Eigen::MatrixXd>(Eigen::Map<const Eigen::MatrixXd>(VA.data(), m, n));
+  auto EC = std::make_shared<Eigen::MatrixXd>(n, n);
+  auto Eb = std::make_shared<Eigen::VectorXd>(Eigen::Map<const Eigen::VectorXd>(Vb.data(), n));
+  auto Ey = std::make_shared<Eigen::VectorXd>(n);
+  AddRow({"Square 1000^2", "Eigen same flags", OurIsa(), "sse2 (baseline)", "(info)"},
+         [A, C] { return Timed([&] { A->Square(C.get(), 999.0); }); },
+         [EA, EC] {
+           return Timed([&] {
+             EC->setZero();
+             EC->selfadjointView<Eigen::Upper>().rankUpdate(EA->transpose(), 1.0 / 999.0);
+           });
+         },
+         3, 2);
+  AddRow({"Multiply (vector) 1000^2 x20", "Eigen same flags", OurIsa(), "sse2 (baseline)", "(info)"},
+         [A, b, y] { return Timed([&] { for (int r = 0; r < Reps; ++r) A->Multiply(b.get(), y.get()); }); },
+         [EA, Eb, Ey] { return Timed([&] { for (int r = 0; r < Reps; ++r) Ey->noalias() = (*EA) * (*Eb); }); }, 3, 5);
+  AddRow({"TransposeAndMultiply (vec) x20", "Eigen same flags", OurIsa(), "sse2 (baseline)", "(info)"},
+         [A, b, y] { return Timed([&] { for (int r = 0; r < Reps; ++r) A->TransposeAndMultiply(b.get(), y.get()); }); },
+         [EA, Eb, Ey] {
+           return Timed([&] { for (int r = 0; r < Reps; ++r) Ey->noalias() = EA->transpose() * (*Eb); });
+         },
+         3, 5);
+#endif
+}
+
 // ---- FFT ----
 
 #ifdef NUV_BENCH_FFTW
@@ -336,6 +373,7 @@ void PrintTable() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   AddMultiplyRows();
+  AddProductFormRows();
   AddFFTRows();
   AddEigenRows();
   AddCovarRows();

@@ -12,7 +12,10 @@
 // The LU factorisation and the substitutions of the inversion are reorganised the
 // same way (column sweeps that keep each element's order of subtractions). The tile
 // kernel and the substitution kernel come in one variant per instruction-set level
-// (nuv/platform/SimdVec.h): 2, 4 or 8 doubles per register, the same sums.
+// (nuv/platform/SimdVec.h): 2, 4 or 8 doubles per register, the same sums. The one
+// packed product serves Multiply, MultiplyTransposed, TransposeAndMultiply and
+// Square; the matrix-vector product runs the shared element-wise accumulation
+// (nuv/platform/SimdKernels.h) over the columns.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -24,6 +27,7 @@
 #include "nuv/base/Hooks.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/matrix/svd.h"
+#include "nuv/platform/SimdKernels.h"
 #include "nuv/platform/SimdVec.h"
 
 namespace nuv {
@@ -451,34 +455,37 @@ void PutResult(TVector* Res, int N, const std::vector<double>& Store) {
   }
 }
 
+// Res := op(A) (M x K) * op(B) (K x P), computed into a store of its own (Res may be
+// an operand) and then stored as PutResult does.
+void PutProduct(const TComponent* Sender, TMatrix* Res, Index M, Index P, Index K, const Operand& A,
+                const Operand& B) {
+  std::vector<double> C = AllocOrThrow<double>(Sender, static_cast<size_t>(M) * static_cast<size_t>(P));
+  Gemm<false>(M, P, K, A, B, C.data(), M);
+  PutResult(Res, static_cast<int>(P), static_cast<int>(M), C);
+}
+
 }  // namespace
 
 bool TMatrix::Multiply(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNRow) return false;
-  const Index m = FNRow, p = MatB->FNCol, K = FNCol;
-  std::vector<double> C = AllocOrThrow<double>(this, static_cast<size_t>(m) * static_cast<size_t>(p));
-  Gemm<false>(m, p, K, Operand{Mat.data(), m, false}, Operand{MatB->Mat.data(), K, false}, C.data(), m);
-  PutResult(MatRes, static_cast<int>(p), static_cast<int>(m), C);
+  PutProduct(this, MatRes, FNRow, MatB->FNCol, FNCol, Operand{Mat.data(), FNRow, false},
+             Operand{MatB->Mat.data(), FNCol, false});
   Changed();
   return true;
 }
 
 bool TMatrix::MultiplyTransposed(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNCol) return false;
-  const Index m = FNRow, p = MatB->FNRow, K = FNCol;
-  std::vector<double> C = AllocOrThrow<double>(this, static_cast<size_t>(m) * static_cast<size_t>(p));
-  Gemm<false>(m, p, K, Operand{Mat.data(), m, false}, Operand{MatB->Mat.data(), p, true}, C.data(), m);
-  PutResult(MatRes, static_cast<int>(p), static_cast<int>(m), C);
+  PutProduct(this, MatRes, FNRow, MatB->FNRow, FNCol, Operand{Mat.data(), FNRow, false},
+             Operand{MatB->Mat.data(), MatB->FNRow, true});
   Changed();
   return true;
 }
 
 bool TMatrix::TransposeAndMultiply(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNRow != MatB->FNRow) return false;
-  const Index n = FNCol, p = MatB->FNCol, K = FNRow;
-  std::vector<double> C = AllocOrThrow<double>(this, static_cast<size_t>(n) * static_cast<size_t>(p));
-  Gemm<false>(n, p, K, Operand{Mat.data(), K, true}, Operand{MatB->Mat.data(), K, false}, C.data(), n);
-  PutResult(MatRes, static_cast<int>(p), static_cast<int>(n), C);
+  PutProduct(this, MatRes, FNCol, MatB->FNCol, FNRow, Operand{Mat.data(), FNRow, true},
+             Operand{MatB->Mat.data(), FNRow, false});
   Changed();
   return true;
 }
@@ -498,11 +505,13 @@ bool TMatrix::Multiply(const TVector* VecB, TVector* VecRes) {
   const Index m = FNRow, n = FNCol;
   std::vector<double> y = AllocOrThrow<double>(this, static_cast<size_t>(m));
   const double* b = VecB->Data();
-  // y += column i * b(i), i ascending: each y(r) sums in ascending i.
-  for (Index i = 0; i < n; ++i) {
-    const double* Col = Mat.data() + i * m;
-    const double bi = b[i];
-    for (Index r = 0; r < m; ++r) y[static_cast<size_t>(r)] += Col[r] * bi;
+  // y += b(i) * column i, i ascending, so that each y(r) sums in ascending i; a chunk
+  // of y at a time, which stays in the first-level cache.
+  constexpr Index RowChunk = 1024;
+  const simd::TAccumFn Accum = simd::ProductAccum();
+  for (Index r0 = 0; r0 < m; r0 += RowChunk) {
+    const Index mr = std::min(RowChunk, m - r0);
+    for (Index i = 0; i < n; ++i) Accum(y.data() + r0, Mat.data() + i * m + r0, b[i], static_cast<size_t>(mr));
   }
   PutResult(VecRes, static_cast<int>(m), y);
   Changed();
@@ -766,7 +775,6 @@ bool TMatrix::Balance() {
 bool TMatrix::Square(TMatrix* MatRes, double Norm) {
   if (MatRes == nullptr) return false;
   const Index m = FNRow, n = FNCol;
-  const size_t nn = static_cast<size_t>(n);
   // A result object that is A itself reads a copy.
   std::vector<double> Copy;
   const double* a = Mat.data();
@@ -776,24 +784,33 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm) {
   }
   if (MatRes->FNCol != n || MatRes->FNRow != n) MatRes->TakeStore(static_cast<int>(n), static_cast<int>(n), NewStore(static_cast<int>(n), static_cast<int>(n)));
   double* C = MatRes->Mat.data();
-  std::vector<double> S = AllocOrThrow<double>(this, nn + 4);
-  for (Index i = 0; i < n; ++i) {
-    if (AbortMathProc.load()) return false;
-    MathProgressStep();
-    const double* Ci = a + i * m;
-    Index j = i;
-    for (; j + 3 < n; j += 4) {
-      const double* Cj = a + j * m;
-      Dot4(Ci, Cj, Cj + m, Cj + 2 * m, Cj + 3 * m, m, S.data() + j);
+  // Rows I0..I1-1 of the upper triangle at a time, as the product of columns I0..I1-1
+  // of A (transposed) with columns I0..n-1 (the triangle below the block's diagonal
+  // comes along and is overwritten by the mirror), each sum from 0.0 in ascending k;
+  // then divided by Norm and mirrored. The abort test and the progress step of every
+  // column of the block come first; an abort keeps the columns before it.
+  constexpr Index SquareBlock = 64;
+  bool Aborted = false;
+  for (Index I0 = 0; I0 < n && !Aborted; I0 += SquareBlock) {
+    Index I1 = std::min(n, I0 + SquareBlock);
+    for (Index i = I0; i < I1; ++i) {
+      if (AbortMathProc.load()) {
+        I1 = i;
+        Aborted = true;
+        break;
+      }
+      MathProgressStep();
     }
-    for (; j < n; ++j) S[static_cast<size_t>(j)] = Dot1(Ci, a + j * m, m);
-    for (j = i; j < n; ++j) {
-      const double v = S[static_cast<size_t>(j)] / Norm;
-      C[j * n + i] = v;
-      C[i * n + j] = v;
-    }
+    for (Index j = I0; j < n; ++j) std::fill(C + j * n + I0, C + j * n + I1, 0.0);
+    Gemm<false>(I1 - I0, n - I0, m, Operand{a + I0 * m, m, true}, Operand{a + I0 * m, m, false}, C + I0 * n + I0, n);
+    for (Index i = I0; i < I1; ++i)
+      for (Index j = i; j < n; ++j) {
+        const double v = C[j * n + i] / Norm;
+        C[j * n + i] = v;
+        C[i * n + j] = v;
+      }
   }
-  return true;
+  return !Aborted;
 }
 
 double TMatrix::Trace() const {
