@@ -450,8 +450,10 @@ void PutResult(TVector* Res, int N, const std::vector<double>& Store) {
     for (int i = 1; i <= N; ++i) Res->SetElem(i, Store[static_cast<size_t>(i - 1)]);
   } else {
     const int Count = std::min(N, Res->NrOfElem());
-    std::copy(Store.begin(), Store.begin() + Count, Res->Data());
-    if (Count > 0) Res->SetIsEmpty(false);  // as SetElem would
+    if (Count > 0) {
+      std::copy(Store.begin(), Store.begin() + Count, Res->Data());
+      Res->SetIsEmpty(false);  // as SetElem would
+    }
   }
 }
 
