@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -297,6 +298,32 @@ void AddCovarRows() {
     });
   };
   AddRow({"CalcCovar mode 1, 1e5 x 50", "Eigen same flags", OurIsa(), "sse2 (baseline)", "(info)"}, Ours1, Peer1, 3, 3);
+  // What holds mode 2 back: one division per observation and off-diagonal pair, each
+  // quotient rounded on its own (no reciprocal may stand in). The same number of
+  // divisions alone, two doubles at a time in four independent sums of quotients,
+  // beside the same peer (the divider's throughput per double is the same at every
+  // vector width on this core).
+  const TRun Divisions = [] {
+    typedef double V2 __attribute__((vector_size(16)));
+    constexpr int64_t NDiv = int64_t{NObj} * (NVar * (NVar - 1) / 2);
+    const std::vector<double> x = Uniform(4096, 6);
+    const V2 f[4] = {{3.1, 3.2}, {3.3, 3.4}, {3.5, 3.6}, {3.7, 3.8}};
+    V2 a[4] = {};
+    const double T = Timed([&] {
+      for (int64_t n = 0; n < NDiv; n += 8) {
+        const double* p = x.data() + (n & 4095);
+        for (int k = 0; k < 4; ++k) {
+          V2 v;
+          std::memcpy(&v, p + 2 * k, sizeof v);
+          a[k] += v / f[k];
+        }
+      }
+    });
+    benchmark::DoNotOptimize(a);
+    return T;
+  };
+  AddRow({"mode 2's 1.2e8 divisions alone", "Eigen same flags", "sse2", "sse2 (baseline)", "(info)"}, Divisions, Peer, 3,
+         3);
 #endif
 }
 
