@@ -112,6 +112,39 @@ void AddRow(TRow Spec, const TRun& Ours, const TRun& Peer, int Rounds, int Iters
 
 // ---- matrix product ----
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define NUV_BENCH_PEAK 1
+// The most a product kernel without fused multiply-add can do on this core: the 2e9
+// flops of a 1000^2 product as separate AVX-512 multiplies and adds in the shape of
+// the library's widest tile (3 vectors of 8 rows times 8 broadcast columns, 24 sums),
+// its operands read from a first-level-cache block, so nothing but the arithmetic
+// units limits it. Returns the seconds.
+__attribute__((target("avx512f"), noinline)) void NoFmaPeakRun(const double* Pa, const double* Pb, double* Sums) {
+  typedef double V __attribute__((vector_size(64)));
+  constexpr int64_t Steps = 2000000000 / (24 * 8 * 2);
+  constexpr int Kb = 64;  // steps of operands in the cached block
+  V Acc[3][8] = {};
+  for (int64_t n = 0; n < Steps; ++n) {
+    const double* a = Pa + (n % Kb) * 24;
+    const double* b = Pb + (n % Kb) * 8;
+    V av[3];
+    _Pragma("GCC unroll 3") for (int v = 0; v < 3; ++v) std::memcpy(&av[v], a + 8 * v, sizeof(V));
+    _Pragma("GCC unroll 8") for (int c = 0; c < 8; ++c) {
+      const double bc = b[c];
+      _Pragma("GCC unroll 3") for (int v = 0; v < 3; ++v) Acc[v][c] += av[v] * bc;
+    }
+  }
+  std::memcpy(Sums, Acc, sizeof Acc);
+}
+double NoFmaPeakSeconds() {
+  const std::vector<double> Pa = Uniform(64 * 24, 7), Pb = Uniform(64 * 8, 8);
+  std::vector<double> Sums(24 * 8);
+  const double T = Timed([&] { NoFmaPeakRun(Pa.data(), Pb.data(), Sums.data()); });
+  benchmark::DoNotOptimize(Sums.data());
+  return T;
+}
+#endif
+
 void AddMultiplyRows() {
   constexpr int n = 1000;
   const std::vector<double> VA = Uniform(static_cast<size_t>(n) * n, 1), VB = Uniform(static_cast<size_t>(n) * n, 2);
@@ -130,6 +163,14 @@ void AddMultiplyRows() {
   auto NA = std::make_shared<std::vector<double>>(VA), NB = std::make_shared<std::vector<double>>(VB);
   AddRow({"Multiply 1000^2", "Eigen -march=native", OurIsa(), "native (avx512 + fma)", "<= 1.5"}, Ours,
          [NA, NB, NC] { return Timed([&] { EigenNativeMultiply(NA->data(), NB->data(), NC->data(), n); }); }, 3, 2);
+#ifdef NUV_BENCH_PEAK
+  // Beside the same peer, the arithmetic of the product alone at the no-FMA peak:
+  // the smallest ratio any kernel with separate multiplies and adds could reach.
+  if (nuv::SimdLevelSupported() == nuv::TSimdLevel::slAVX512)
+    AddRow({"no-FMA peak, 2e9 flops", "Eigen -march=native", "avx512", "native (avx512 + fma)", "(info)"},
+           NoFmaPeakSeconds,
+           [NA, NB, NC] { return Timed([&] { EigenNativeMultiply(NA->data(), NB->data(), NC->data(), n); }); }, 3, 2);
+#endif
 #endif
   (void)Ours;
 }
