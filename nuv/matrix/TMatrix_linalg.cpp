@@ -106,14 +106,12 @@ void PackA(const Operand& A, Index Mr, Index I0, Index Mc, Index K0, Index Kc, d
 void PackB(const Operand& B, Index Nr, Index Rep, Index K0, Index Kc, Index J0, Index Nc, double* Dst) {
   for (Index jr = 0; jr < Nc; jr += Nr) {
     const Index nr = std::min(Nr, Nc - jr);
-    for (Index c = 0; c < Nr; ++c) {
-      for (Index k = 0; k < Kc; ++k) {
+    for (Index k = 0; k < Kc; ++k)  // the sliver is written in order
+      for (Index c = 0; c < Nr; ++c) {
         double v = 0.0;
         if (c < nr) v = B.Trans ? B.P[(K0 + k) * B.Ld + J0 + jr + c] : B.P[(J0 + jr + c) * B.Ld + K0 + k];
-        for (Index t = 0; t < Rep; ++t) Dst[(k * Nr + c) * Rep + t] = v;
+        for (Index t = 0; t < Rep; ++t) *Dst++ = v;
       }
-    }
-    Dst += Kc * Nr * Rep;
   }
 }
 
@@ -359,6 +357,7 @@ bool CroutFactor(double* a, Index n, double* s, int* Indx, int& Sign, FBefore&& 
   bool Result = true;
   Aborted = false;
   auto ColP = [a, n](Index j) { return a + j * n; };
+  const simd::TAccumFn SubtractMultiple = simd::ProductSubtract();  // y[i] -= x * z[i]
   for (Index J0 = 0; J0 < n; J0 += LUGroup) {
     const Index J1 = std::min(n, J0 + LUGroup);
     // Updates of the group's columns from the columns 0..J0-1, each element's terms
@@ -374,8 +373,7 @@ bool CroutFactor(double* a, Index n, double* s, int* Indx, int& Sign, FBefore&& 
         const double* Lk = ColP(k);
         for (Index j = J0; j < J1; ++j) {
           double* Cj = ColP(j);
-          const double ukj = Cj[k];
-          for (Index i = k + 1; i < B1; ++i) Cj[i] -= Lk[i] * ukj;
+          SubtractMultiple(Cj + k + 1, Lk + k + 1, Cj[k], static_cast<size_t>(B1 - k - 1));
         }
       }
     }
@@ -390,9 +388,7 @@ bool CroutFactor(double* a, Index n, double* s, int* Indx, int& Sign, FBefore&& 
       }
       double* Cj = ColP(j);
       for (Index k = J0; k < j; ++k) {
-        const double* Lk = ColP(k);
-        const double ukj = Cj[k];
-        for (Index i = k + 1; i < n; ++i) Cj[i] -= Lk[i] * ukj;
+        SubtractMultiple(Cj + k + 1, ColP(k) + k + 1, Cj[k], static_cast<size_t>(n - k - 1));
       }
       double Big = 0.0;
       Index IMax = j;
