@@ -22,6 +22,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "nuv/base/Hooks.h"
@@ -318,6 +319,83 @@ inline double Dot1(const double* x, const double* y, Index Len) {
   return s;
 }
 
+// y[c] = sum over k ascending of b[k] * A(k, c), each from 0.0, for the columns
+// c = 0..n-1 of the m-row column-major A. The wide variants take 2W columns at a
+// time (two independent sums per lane) and W rows at a time: the W x W block of each
+// W columns is turned in registers, so that a vector holds one row of W columns and
+// the sums advance in row order.
+void TransposedTimesTail(const double* A, Index m, Index c, Index n, const double* b, double* y) {
+  for (; c + 3 < n; c += 4) {
+    const double* Col = A + c * m;
+    Dot4(b, Col, Col + m, Col + 2 * m, Col + 3 * m, m, y + c);
+  }
+  for (; c < n; ++c) y[c] = Dot1(b, A + c * m, m);
+}
+#if defined(NUV_SIMD_VECTORS)
+// One step of the transposition of W vectors of W lanes: the lanes whose index has
+// bit H set are exchanged between vectors i and i + H.
+template <int W, int H, size_t... L>
+NUV_KERNEL_INLINE void ExchangeLanes(typename simd::Vec<W>::Type& a, typename simd::Vec<W>::Type& b,
+                                     std::index_sequence<L...>) {
+  const typename simd::Vec<W>::Type x = a, z = b;
+  a = __builtin_shufflevector(x, z, ((L & H) ? W + L - H : L)...);
+  b = __builtin_shufflevector(x, z, ((L & H) ? W + L : L + H)...);
+}
+template <int W, int H = W / 2>
+NUV_KERNEL_INLINE void TransposeBlock(typename simd::Vec<W>::Type* T) {
+  if constexpr (H >= 1) {
+    NUV_UNROLL for (int i = 0; i < W; ++i)
+      if ((i & H) == 0) ExchangeLanes<W, H>(T[i], T[i + H], std::make_index_sequence<W>());
+    TransposeBlock<W, H / 2>(T);
+  }
+}
+template <int W>
+NUV_KERNEL_INLINE void TransposedTimesW(const double* A, Index m, Index n, const double* b, double* y) {
+  using V = typename simd::Vec<W>::Type;
+  constexpr int G = 2;  // groups of W columns, each with its own sums
+  Index c = 0;
+  for (; c + G * W <= n; c += G * W) {
+    V Acc[G];
+    NUV_UNROLL for (int g = 0; g < G; ++g) Acc[g] = V{};
+    Index k = 0;
+    for (; k + W <= m; k += W)
+      NUV_UNROLL for (int g = 0; g < G; ++g) {
+        V T[W];
+        NUV_UNROLL for (int l = 0; l < W; ++l) T[l] = NUV_VEC_LOAD(W, A + (c + g * W + l) * m + k);
+        TransposeBlock<W>(T);
+        NUV_UNROLL for (int l = 0; l < W; ++l) Acc[g] += b[k + l] * T[l];
+      }
+    for (; k < m; ++k)
+      NUV_UNROLL for (int g = 0; g < G; ++g) {
+        V Row;
+        NUV_UNROLL for (int l = 0; l < W; ++l) Row[l] = A[(c + g * W + l) * m + k];
+        Acc[g] += b[k] * Row;
+      }
+    NUV_UNROLL for (int g = 0; g < G; ++g) NUV_VEC_AT(W, y + c + g * W) = Acc[g];
+  }
+  TransposedTimesTail(A, m, c, n, b, y);
+}
+void TransposedTimesBaseline(const double* A, Index m, Index n, const double* b, double* y) {
+  TransposedTimesW<simd::WidthBaseline>(A, m, n, b, y);
+}
+NUV_TARGET_AVX2 void TransposedTimesAVX2(const double* A, Index m, Index n, const double* b, double* y) {
+  TransposedTimesW<simd::WidthAVX2>(A, m, n, b, y);
+}
+NUV_TARGET_AVX512 void TransposedTimesAVX512(const double* A, Index m, Index n, const double* b, double* y) {
+  TransposedTimesW<simd::WidthAVX512>(A, m, n, b, y);
+}
+using TransposedTimesFn = void (*)(const double*, Index, Index, const double*, double*);
+TransposedTimesFn TransposedTimesKernel() {
+  return simd::SimdPick<TransposedTimesFn>(TransposedTimesBaseline, TransposedTimesAVX2, TransposedTimesAVX512);
+}
+#else
+void TransposedTimesPlain(const double* A, Index m, Index n, const double* b, double* y) {
+  TransposedTimesTail(A, m, 0, n, b, y);
+}
+using TransposedTimesFn = void (*)(const double*, Index, Index, const double*, double*);
+TransposedTimesFn TransposedTimesKernel() { return TransposedTimesPlain; }
+#endif
+
 // ===================================================================================
 // Crout LU factorisation (implicit scaling, partial pivoting, ties to the later row)
 // ===================================================================================
@@ -520,13 +598,7 @@ bool TMatrix::TransposeAndMultiply(const TVector* VecB, TVector* VecRes) {
   if (VecB == nullptr || VecRes == nullptr || FNRow != VecB->NrOfElem()) return false;
   const Index m = FNRow, n = FNCol;
   std::vector<double> y = AllocOrThrow<double>(this, static_cast<size_t>(n));
-  const double* b = VecB->Data();
-  Index c = 0;
-  for (; c + 3 < n; c += 4) {
-    const double* Col = Mat.data() + c * m;
-    Dot4(b, Col, Col + m, Col + 2 * m, Col + 3 * m, m, y.data() + c);
-  }
-  for (; c < n; ++c) y[static_cast<size_t>(c)] = Dot1(b, Mat.data() + c * m, m);
+  TransposedTimesKernel()(Mat.data(), m, n, VecB->Data(), y.data());
   PutResult(VecRes, static_cast<int>(n), y);
   Changed();
   return true;
