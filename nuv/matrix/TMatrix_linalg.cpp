@@ -532,38 +532,45 @@ void PutResult(TVector* Res, int N, const std::vector<double>& Store) {
 }
 
 // Res := op(A) (M x K) * op(B) (K x P), computed into a store of its own (Res may be
-// an operand) and then stored as PutResult does.
-void PutProduct(const TComponent* Sender, TMatrix* Res, Index M, Index P, Index K, const Operand& A,
-                const Operand& B) {
-  std::vector<double> C = AllocOrThrow<double>(Sender, static_cast<size_t>(M) * static_cast<size_t>(P));
+// an operand) and then stored as PutResult does; then OnChange of Self (the matrix
+// whose product it is). Returns true.
+bool PutProduct(TMatrix* Self, TMatrix* Res, Index M, Index P, Index K, const Operand& A, const Operand& B) {
+  std::vector<double> C = AllocOrThrow<double>(Self, static_cast<size_t>(M) * static_cast<size_t>(P));
   Gemm<false>(M, P, K, A, B, C.data(), M);
   PutResult(Res, static_cast<int>(P), static_cast<int>(M), C);
+  Self->Changed();
+  return true;
+}
+
+// Res := the N-element vector that Compute(y) writes into a zeroed store, stored as
+// PutResult does; then OnChange of Self. Returns true.
+template <class F>
+bool PutVectorProduct(TMatrix* Self, TVector* Res, Index N, F&& Compute) {
+  std::vector<double> y = AllocOrThrow<double>(Self, static_cast<size_t>(N));
+  Compute(y.data());
+  PutResult(Res, static_cast<int>(N), y);
+  Self->Changed();
+  return true;
 }
 
 }  // namespace
 
 bool TMatrix::Multiply(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNRow) return false;
-  PutProduct(this, MatRes, FNRow, MatB->FNCol, FNCol, Operand{Mat.data(), FNRow, false},
-             Operand{MatB->Mat.data(), FNCol, false});
-  Changed();
-  return true;
+  return PutProduct(this, MatRes, FNRow, MatB->FNCol, FNCol, Operand{Mat.data(), FNRow, false},
+                    Operand{MatB->Mat.data(), FNCol, false});
 }
 
 bool TMatrix::MultiplyTransposed(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNCol) return false;
-  PutProduct(this, MatRes, FNRow, MatB->FNRow, FNCol, Operand{Mat.data(), FNRow, false},
-             Operand{MatB->Mat.data(), MatB->FNRow, true});
-  Changed();
-  return true;
+  return PutProduct(this, MatRes, FNRow, MatB->FNRow, FNCol, Operand{Mat.data(), FNRow, false},
+                    Operand{MatB->Mat.data(), MatB->FNRow, true});
 }
 
 bool TMatrix::TransposeAndMultiply(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNRow != MatB->FNRow) return false;
-  PutProduct(this, MatRes, FNCol, MatB->FNCol, FNRow, Operand{Mat.data(), FNRow, true},
-             Operand{MatB->Mat.data(), FNRow, false});
-  Changed();
-  return true;
+  return PutProduct(this, MatRes, FNCol, MatB->FNCol, FNRow, Operand{Mat.data(), FNRow, true},
+                    Operand{MatB->Mat.data(), FNRow, false});
 }
 
 bool TMatrix::EMult(const TMatrix* MatB, TMatrix* MatRes) {
@@ -579,29 +586,22 @@ bool TMatrix::EMult(const TMatrix* MatB, TMatrix* MatRes) {
 bool TMatrix::Multiply(const TVector* VecB, TVector* VecRes) {
   if (VecB == nullptr || VecRes == nullptr || FNCol != VecB->NrOfElem()) return false;
   const Index m = FNRow, n = FNCol;
-  std::vector<double> y = AllocOrThrow<double>(this, static_cast<size_t>(m));
-  const double* b = VecB->Data();
-  // y += b(i) * column i, i ascending, so that each y(r) sums in ascending i; a chunk
-  // of y at a time, which stays in the first-level cache.
-  constexpr Index RowChunk = 1024;
-  const simd::TAccumFn Accum = simd::ProductAccum();
-  for (Index r0 = 0; r0 < m; r0 += RowChunk) {
-    const Index mr = std::min(RowChunk, m - r0);
-    for (Index i = 0; i < n; ++i) Accum(y.data() + r0, Mat.data() + i * m + r0, b[i], static_cast<size_t>(mr));
-  }
-  PutResult(VecRes, static_cast<int>(m), y);
-  Changed();
-  return true;
+  return PutVectorProduct(this, VecRes, m, [&](double* y) {
+    // y += b(i) * column i, i ascending, so that each y(r) sums in ascending i; a
+    // chunk of y at a time, which stays in the first-level cache.
+    constexpr Index RowChunk = 1024;
+    const simd::TAccumFn Accum = simd::ProductAccum();
+    for (Index r0 = 0; r0 < m; r0 += RowChunk) {
+      const Index mr = std::min(RowChunk, m - r0);
+      for (Index i = 0; i < n; ++i) Accum(y + r0, Mat.data() + i * m + r0, VecB->Data()[i], static_cast<size_t>(mr));
+    }
+  });
 }
 
 bool TMatrix::TransposeAndMultiply(const TVector* VecB, TVector* VecRes) {
   if (VecB == nullptr || VecRes == nullptr || FNRow != VecB->NrOfElem()) return false;
-  const Index m = FNRow, n = FNCol;
-  std::vector<double> y = AllocOrThrow<double>(this, static_cast<size_t>(n));
-  TransposedTimesKernel()(Mat.data(), m, n, VecB->Data(), y.data());
-  PutResult(VecRes, static_cast<int>(n), y);
-  Changed();
-  return true;
+  return PutVectorProduct(this, VecRes, FNCol,
+                          [&](double* y) { TransposedTimesKernel()(Mat.data(), FNRow, FNCol, VecB->Data(), y); });
 }
 
 // ===================================================================================
