@@ -859,7 +859,7 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm) {
   // comes along and is overwritten by the mirror), each sum from 0.0 in ascending k;
   // then divided by Norm and mirrored. The abort test and the progress step of every
   // column of the block come first; an abort keeps the columns before it.
-  constexpr Index SquareBlock = 64;
+  constexpr Index SquareBlock = 144;  // a multiple of every level's tile rows
   bool Aborted = false;
   for (Index I0 = 0; I0 < n && !Aborted; I0 += SquareBlock) {
     Index I1 = std::min(n, I0 + SquareBlock);
