@@ -327,7 +327,8 @@ void AddCovarRows() {
       *ER = Inv.asDiagonal() * Cov * Inv.asDiagonal();
     });
   };
-  AddRow({"CalcCovar mode 2, 1e5 x 50", "Eigen same flags", OurIsa(), "sse2 (baseline)", "<= 1.2"}, Ours, Peer, 3, 3);
+  AddRow({"CalcCovar mode 2, 1e5 x 50", "Eigen same flags", OurIsa() + ", divisions sse2", "sse2 (baseline)", "<= 1.2"},
+         Ours, Peer, 3, 3);
   // The covariance alone (mode 1: no division per term) beside the same product:
   // what mode 2's divisions cost.
   const TRun Ours1 = [X, R] { return Timed([&] { nuv::CalcCovar(X.get(), R.get(), 0, 0, 0, 0, 1); }); };

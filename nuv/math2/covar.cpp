@@ -206,8 +206,11 @@ bool CalcCovar(const TMatrix* DataMat, TMatrix* CovarMat, int LoCol, int HiCol, 
     if (Mode == 2 || Mode == 3) F.resize(Acc.size());
   }
 
+  // The terms with a division (modes 2 and 3) take the two-lane variant at every
+  // level: a divider delivers as many quotients per cycle at every vector width, and
+  // the narrow variant measured faster (it keeps the wide units' clock out of it).
   const AccumFn Accum = Mode <= 1 ? AccumKernel<tkProduct>()
-                        : Mode <= 3 ? AccumKernel<tkScaledProduct>()
+                        : Mode <= 3 ? AccumBaseline<tkScaledProduct>
                                     : AccumKernel<tkSquaredDiff>();
   bool Aborted = false;
   for (int i0 = 0; i0 < NVar && !Aborted; i0 += kGroup) {
