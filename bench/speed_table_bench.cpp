@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -111,6 +112,39 @@ void AddRow(TRow Spec, const TRun& Ours, const TRun& Peer, int Rounds, int Iters
 
 // ---- matrix product ----
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define NUV_BENCH_PEAK 1
+// The most a product kernel without fused multiply-add can do on this core: the 2e9
+// flops of a 1000^2 product as separate AVX-512 multiplies and adds in the shape of
+// the library's widest tile (3 vectors of 8 rows times 8 broadcast columns, 24 sums),
+// its operands read from a first-level-cache block, so nothing but the arithmetic
+// units limits it. Returns the seconds.
+__attribute__((target("avx512f"), noinline)) void NoFmaPeakRun(const double* Pa, const double* Pb, double* Sums) {
+  typedef double V __attribute__((vector_size(64)));
+  constexpr int64_t Steps = 2000000000 / (24 * 8 * 2);
+  constexpr int Kb = 64;  // steps of operands in the cached block
+  V Acc[3][8] = {};
+  for (int64_t n = 0; n < Steps; ++n) {
+    const double* a = Pa + (n % Kb) * 24;
+    const double* b = Pb + (n % Kb) * 8;
+    V av[3];
+    _Pragma("GCC unroll 3") for (int v = 0; v < 3; ++v) std::memcpy(&av[v], a + 8 * v, sizeof(V));
+    _Pragma("GCC unroll 8") for (int c = 0; c < 8; ++c) {
+      const double bc = b[c];
+      _Pragma("GCC unroll 3") for (int v = 0; v < 3; ++v) Acc[v][c] += av[v] * bc;
+    }
+  }
+  std::memcpy(Sums, Acc, sizeof Acc);
+}
+double NoFmaPeakSeconds() {
+  const std::vector<double> Pa = Uniform(64 * 24, 7), Pb = Uniform(64 * 8, 8);
+  std::vector<double> Sums(24 * 8);
+  const double T = Timed([&] { NoFmaPeakRun(Pa.data(), Pb.data(), Sums.data()); });
+  benchmark::DoNotOptimize(Sums.data());
+  return T;
+}
+#endif
+
 void AddMultiplyRows() {
   constexpr int n = 1000;
   const std::vector<double> VA = Uniform(static_cast<size_t>(n) * n, 1), VB = Uniform(static_cast<size_t>(n) * n, 2);
@@ -129,8 +163,53 @@ void AddMultiplyRows() {
   auto NA = std::make_shared<std::vector<double>>(VA), NB = std::make_shared<std::vector<double>>(VB);
   AddRow({"Multiply 1000^2", "Eigen -march=native", OurIsa(), "native (avx512 + fma)", "<= 1.5"}, Ours,
          [NA, NB, NC] { return Timed([&] { EigenNativeMultiply(NA->data(), NB->data(), NC->data(), n); }); }, 3, 2);
+#ifdef NUV_BENCH_PEAK
+  // Beside the same peer, the arithmetic of the product alone at the no-FMA peak:
+  // the smallest ratio any kernel with separate multiplies and adds could reach.
+  if (nuv::SimdLevelSupported() == nuv::TSimdLevel::slAVX512)
+    AddRow({"no-FMA peak, 2e9 flops", "Eigen -march=native", "avx512", "native (avx512 + fma)", "(info)"},
+           NoFmaPeakSeconds,
+           [NA, NB, NC] { return Timed([&] { EigenNativeMultiply(NA->data(), NB->data(), NC->data(), n); }); }, 3, 2);
+#endif
 #endif
   (void)Ours;
+}
+
+// The other product forms beside Eigen with the same flags: Square (A^T A over a
+// divisor; the peer's symmetric rank update also computes one triangle) and the two
+// matrix-vector products, Reps products per timed run.
+void AddProductFormRows() {
+#ifdef NUV_HAVE_EIGEN
+  constexpr int m = 1000, n = 1000, Reps = 20;
+  const std::vector<double> VA = Uniform(static_cast<size_t>(m) * n, 3), Vb = Uniform(static_cast<size_t>(n), 4);
+  auto A = std::shared_ptr<nuv::TMatrix>(MatrixOf(n, m, VA));
+  auto C = std::make_shared<nuv::TMatrix>();
+  auto b = std::make_shared<nuv::TVector>(), y = std::make_shared<nuv::TVector>();
+  b->Resize(n);
+  std::copy(Vb.begin(), Vb.end(), b->Data());
+  auto EA = std::make_shared<Eigen::MatrixXd>(Eigen::Map<const Eigen::MatrixXd>(VA.data(), m, n));
+  auto EC = std::make_shared<Eigen::MatrixXd>(n, n);
+  auto Eb = std::make_shared<Eigen::VectorXd>(Eigen::Map<const Eigen::VectorXd>(Vb.data(), n));
+  auto Ey = std::make_shared<Eigen::VectorXd>(n);
+  AddRow({"Square 1000^2", "Eigen same flags", OurIsa(), "sse2 (baseline)", "(info)"},
+         [A, C] { return Timed([&] { A->Square(C.get(), 999.0); }); },
+         [EA, EC] {
+           return Timed([&] {
+             EC->setZero();
+             EC->selfadjointView<Eigen::Upper>().rankUpdate(EA->transpose(), 1.0 / 999.0);
+           });
+         },
+         3, 2);
+  AddRow({"Multiply (vector) 1000^2 x20", "Eigen same flags", OurIsa(), "sse2 (baseline)", "(info)"},
+         [A, b, y] { return Timed([&] { for (int r = 0; r < Reps; ++r) A->Multiply(b.get(), y.get()); }); },
+         [EA, Eb, Ey] { return Timed([&] { for (int r = 0; r < Reps; ++r) Ey->noalias() = (*EA) * (*Eb); }); }, 3, 5);
+  AddRow({"TransposeAndMultiply (vec) x20", "Eigen same flags", OurIsa(), "sse2 (baseline)", "(info)"},
+         [A, b, y] { return Timed([&] { for (int r = 0; r < Reps; ++r) A->TransposeAndMultiply(b.get(), y.get()); }); },
+         [EA, Eb, Ey] {
+           return Timed([&] { for (int r = 0; r < Reps; ++r) Ey->noalias() = EA->transpose() * (*Eb); });
+         },
+         3, 5);
+#endif
 }
 
 // ---- FFT ----
@@ -248,7 +327,8 @@ void AddCovarRows() {
       *ER = Inv.asDiagonal() * Cov * Inv.asDiagonal();
     });
   };
-  AddRow({"CalcCovar mode 2, 1e5 x 50", "Eigen same flags", OurIsa(), "sse2 (baseline)", "<= 1.2"}, Ours, Peer, 3, 3);
+  AddRow({"CalcCovar mode 2, 1e5 x 50", "Eigen same flags", OurIsa() + ", divisions sse2", "sse2 (baseline)", "<= 1.2"},
+         Ours, Peer, 3, 3);
   // The covariance alone (mode 1: no division per term) beside the same product:
   // what mode 2's divisions cost.
   const TRun Ours1 = [X, R] { return Timed([&] { nuv::CalcCovar(X.get(), R.get(), 0, 0, 0, 0, 1); }); };
@@ -260,6 +340,32 @@ void AddCovarRows() {
     });
   };
   AddRow({"CalcCovar mode 1, 1e5 x 50", "Eigen same flags", OurIsa(), "sse2 (baseline)", "(info)"}, Ours1, Peer1, 3, 3);
+  // What holds mode 2 back: one division per observation and off-diagonal pair, each
+  // quotient rounded on its own (no reciprocal may stand in). The same number of
+  // divisions alone, two doubles at a time in four independent sums of quotients,
+  // beside the same peer (the divider's throughput per double is the same at every
+  // vector width on this core).
+  const TRun Divisions = [] {
+    typedef double V2 __attribute__((vector_size(16)));
+    constexpr int64_t NDiv = int64_t{NObj} * (NVar * (NVar - 1) / 2);
+    const std::vector<double> x = Uniform(4096, 6);
+    const V2 f[4] = {{3.1, 3.2}, {3.3, 3.4}, {3.5, 3.6}, {3.7, 3.8}};
+    V2 a[4] = {};
+    const double T = Timed([&] {
+      for (int64_t n = 0; n < NDiv; n += 8) {
+        const double* p = x.data() + (n & 4095);
+        for (int k = 0; k < 4; ++k) {
+          V2 v;
+          std::memcpy(&v, p + 2 * k, sizeof v);
+          a[k] += v / f[k];
+        }
+      }
+    });
+    benchmark::DoNotOptimize(a);
+    return T;
+  };
+  AddRow({"mode 2's 1.2e8 divisions alone", "Eigen same flags", "sse2", "sse2 (baseline)", "(info)"}, Divisions, Peer, 3,
+         3);
 #endif
 }
 
@@ -336,6 +442,7 @@ void PrintTable() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   AddMultiplyRows();
+  AddProductFormRows();
   AddFFTRows();
   AddEigenRows();
   AddCovarRows();

@@ -21,8 +21,9 @@ namespace nuv {
 
 namespace {
 
-// Variables whose pairs are computed together (one pass over the data per group).
-constexpr int kGroup = 16;
+// Variables whose pairs are computed together (one pass over the data per group; the
+// whole data in one pass up to this many variables).
+constexpr int kGroup = 64;
 
 // One progress report of a finished pair: ProcStat grows by the number of observations.
 inline void PairProgress(double NObs) { MathProgressStep(NObs); }
@@ -44,11 +45,11 @@ inline double Term(double bi, double bj, const double* f, int j) {
 }
 
 // Adds the terms of rows 0..nr-1 of the chunk (row k at Buf + k * Ld) for the pairs
-// (i, 0..i) to a[0..i]. Four rows at a time, each accumulator still adding its terms
-// one by one in row order; W accumulators side by side.
+// (i, 0..np-1) to a[0..np-1]. Four rows at a time, each accumulator still adding its
+// terms one by one in row order; W accumulators side by side.
 template <int Kind, int W>
 NUV_KERNEL_INLINE void AccumChunkW(double* __restrict a, const double* __restrict Buf, size_t Ld, int nr, int i,
-                                   const double* __restrict f) {
+                                   int np, const double* __restrict f) {
   int k = 0;
   for (; k + 4 <= nr; k += 4) {
     const double* r0 = Buf + static_cast<size_t>(k) * Ld;
@@ -59,7 +60,7 @@ NUV_KERNEL_INLINE void AccumChunkW(double* __restrict a, const double* __restric
     int j = 0;
 #if defined(NUV_SIMD_VECTORS)
     using V = typename simd::Vec<W>::Type;
-    for (; j + W <= i + 1; j += W) {
+    for (; j + W <= np; j += W) {
       V s = NUV_VEC_LOAD(W, a + j);
       if constexpr (Kind == tkProduct) {
         s += b0 * NUV_VEC_LOAD(W, r0 + j);
@@ -85,7 +86,7 @@ NUV_KERNEL_INLINE void AccumChunkW(double* __restrict a, const double* __restric
       NUV_VEC_AT(W, a + j) = s;
     }
 #endif
-    for (; j <= i; ++j) {
+    for (; j < np; ++j) {
       double s = a[j];
       s += Term<Kind>(b0, r0[j], f, j);
       s += Term<Kind>(b1, r1[j], f, j);
@@ -97,22 +98,22 @@ NUV_KERNEL_INLINE void AccumChunkW(double* __restrict a, const double* __restric
   for (; k < nr; ++k) {
     const double* r0 = Buf + static_cast<size_t>(k) * Ld;
     const double b0 = r0[i];
-    for (int j = 0; j <= i; ++j) a[j] += Term<Kind>(b0, r0[j], f, j);
+    for (int j = 0; j < np; ++j) a[j] += Term<Kind>(b0, r0[j], f, j);
   }
 }
 
-using AccumFn = void (*)(double*, const double*, size_t, int, int, const double*);
+using AccumFn = void (*)(double*, const double*, size_t, int, int, int, const double*);
 template <int Kind>
-void AccumBaseline(double* a, const double* Buf, size_t Ld, int nr, int i, const double* f) {
-  AccumChunkW<Kind, simd::WidthBaseline>(a, Buf, Ld, nr, i, f);
+void AccumBaseline(double* a, const double* Buf, size_t Ld, int nr, int i, int np, const double* f) {
+  AccumChunkW<Kind, simd::WidthBaseline>(a, Buf, Ld, nr, i, np, f);
 }
 template <int Kind>
-NUV_TARGET_AVX2 void AccumAVX2(double* a, const double* Buf, size_t Ld, int nr, int i, const double* f) {
-  AccumChunkW<Kind, simd::WidthAVX2>(a, Buf, Ld, nr, i, f);
+NUV_TARGET_AVX2 void AccumAVX2(double* a, const double* Buf, size_t Ld, int nr, int i, int np, const double* f) {
+  AccumChunkW<Kind, simd::WidthAVX2>(a, Buf, Ld, nr, i, np, f);
 }
 template <int Kind>
-NUV_TARGET_AVX512 void AccumAVX512(double* a, const double* Buf, size_t Ld, int nr, int i, const double* f) {
-  AccumChunkW<Kind, simd::WidthAVX512>(a, Buf, Ld, nr, i, f);
+NUV_TARGET_AVX512 void AccumAVX512(double* a, const double* Buf, size_t Ld, int nr, int i, int np, const double* f) {
+  AccumChunkW<Kind, simd::WidthAVX512>(a, Buf, Ld, nr, i, np, f);
 }
 template <int Kind>
 AccumFn AccumKernel() {
@@ -154,13 +155,22 @@ bool CalcCovar(const TMatrix* DataMat, TMatrix* CovarMat, int LoCol, int HiCol, 
     std::vector<double> Q(static_cast<size_t>(NVar), 0.0);
     std::vector<const double*> Cols(static_cast<size_t>(NVar));
     for (int v = 0; v < NVar; ++v) Cols[static_cast<size_t>(v)] = Col(v);
-    for (int r = 0; r < NObs; ++r) {
-      for (int v = 0; v < NVar; ++v) {
-        const double x = Cols[static_cast<size_t>(v)][r];
-        S[static_cast<size_t>(v)] += x;
-        Q[static_cast<size_t>(v)] += x * x;
+    // Blocks of rows and of columns, so that few columns are read at a time; each sum
+    // still runs over the rows in ascending order. The progress steps of a block's
+    // rows follow it.
+    constexpr int RowBlock = 1024, ColBlock = 8;
+    for (int r0 = 0; r0 < NObs; r0 += RowBlock) {
+      const int r1 = std::min(NObs, r0 + RowBlock);
+      for (int v0 = 0; v0 < NVar; v0 += ColBlock) {
+        const int v1 = std::min(NVar, v0 + ColBlock);
+        for (int r = r0; r < r1; ++r)
+          for (int v = v0; v < v1; ++v) {
+            const double x = Cols[static_cast<size_t>(v)][r];
+            S[static_cast<size_t>(v)] += x;
+            Q[static_cast<size_t>(v)] += x * x;
+          }
       }
-      MathProgressStep();
+      for (int r = r0; r < r1; ++r) MathProgressStep();
     }
     for (int v = 0; v < NVar; ++v) {
       const size_t k = static_cast<size_t>(v);
@@ -196,8 +206,11 @@ bool CalcCovar(const TMatrix* DataMat, TMatrix* CovarMat, int LoCol, int HiCol, 
     if (Mode == 2 || Mode == 3) F.resize(Acc.size());
   }
 
+  // The terms with a division (modes 2 and 3) take the two-lane variant at every
+  // level: a divider delivers as many quotients per cycle at every vector width, and
+  // the narrow variant measured faster (it keeps the wide units' clock out of it).
   const AccumFn Accum = Mode <= 1 ? AccumKernel<tkProduct>()
-                        : Mode <= 3 ? AccumKernel<tkScaledProduct>()
+                        : Mode <= 3 ? AccumBaseline<tkScaledProduct>
                                     : AccumKernel<tkSquaredDiff>();
   bool Aborted = false;
   for (int i0 = 0; i0 < NVar && !Aborted; i0 += kGroup) {
@@ -214,8 +227,9 @@ bool CalcCovar(const TMatrix* DataMat, TMatrix* CovarMat, int LoCol, int HiCol, 
           }
         }
       }
-      // Rows per chunk: the chunk of i1 columns stays near 256 KiB.
-      const int Chunk = std::clamp(32768 / i1, 8, 512);
+      // Rows per chunk: the chunk of i1 columns stays near 1 MiB (long runs of each
+      // column are read at a time).
+      const int Chunk = std::clamp(131072 / i1, 8, 2048);
       Buf.resize(static_cast<size_t>(Chunk) * static_cast<size_t>(i1));
       for (int r0 = 0; r0 < NObs; r0 += Chunk) {
         const int nr = std::min(Chunk, NObs - r0);
@@ -232,7 +246,8 @@ bool CalcCovar(const TMatrix* DataMat, TMatrix* CovarMat, int LoCol, int HiCol, 
         for (int i = i0; i < i1; ++i) {
           double* a = Acc.data() + static_cast<size_t>(i - i0) * static_cast<size_t>(NVar);
           const double* f = F.empty() ? nullptr : F.data() + static_cast<size_t>(i - i0) * static_cast<size_t>(NVar);
-          Accum(a, Buf.data(), static_cast<size_t>(i1), nr, i, f);
+          // Mode 2 leaves out the pair (i, i): its correlation is 1.0 whatever the sum.
+          Accum(a, Buf.data(), static_cast<size_t>(i1), nr, i, Mode == 2 ? i : i + 1, f);
         }
         // An abort from another thread stops the group early; no pair of it is stored.
         if (AbortMathProc) {

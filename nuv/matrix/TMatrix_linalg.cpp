@@ -12,18 +12,23 @@
 // The LU factorisation and the substitutions of the inversion are reorganised the
 // same way (column sweeps that keep each element's order of subtractions). The tile
 // kernel and the substitution kernel come in one variant per instruction-set level
-// (nuv/platform/SimdVec.h): 2, 4 or 8 doubles per register, the same sums.
+// (nuv/platform/SimdVec.h): 2, 4 or 8 doubles per register, the same sums. The one
+// packed product serves Multiply, MultiplyTransposed, TransposeAndMultiply and
+// Square; the matrix-vector product runs the shared element-wise accumulation
+// (nuv/platform/SimdKernels.h) over the columns.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "nuv/base/Hooks.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/matrix/svd.h"
+#include "nuv/platform/SimdKernels.h"
 #include "nuv/platform/SimdVec.h"
 
 namespace nuv {
@@ -102,14 +107,12 @@ void PackA(const Operand& A, Index Mr, Index I0, Index Mc, Index K0, Index Kc, d
 void PackB(const Operand& B, Index Nr, Index Rep, Index K0, Index Kc, Index J0, Index Nc, double* Dst) {
   for (Index jr = 0; jr < Nc; jr += Nr) {
     const Index nr = std::min(Nr, Nc - jr);
-    for (Index c = 0; c < Nr; ++c) {
-      for (Index k = 0; k < Kc; ++k) {
+    for (Index k = 0; k < Kc; ++k)  // the sliver is written in order
+      for (Index c = 0; c < Nr; ++c) {
         double v = 0.0;
         if (c < nr) v = B.Trans ? B.P[(K0 + k) * B.Ld + J0 + jr + c] : B.P[(J0 + jr + c) * B.Ld + K0 + k];
-        for (Index t = 0; t < Rep; ++t) Dst[(k * Nr + c) * Rep + t] = v;
+        for (Index t = 0; t < Rep; ++t) *Dst++ = v;
       }
-    }
-    Dst += Kc * Nr * Rep;
   }
 }
 
@@ -316,6 +319,83 @@ inline double Dot1(const double* x, const double* y, Index Len) {
   return s;
 }
 
+// y[c] = sum over k ascending of b[k] * A(k, c), each from 0.0, for the columns
+// c = 0..n-1 of the m-row column-major A. The wide variants take 2W columns at a
+// time (two independent sums per lane) and W rows at a time: the W x W block of each
+// W columns is turned in registers, so that a vector holds one row of W columns and
+// the sums advance in row order.
+void TransposedTimesTail(const double* A, Index m, Index c, Index n, const double* b, double* y) {
+  for (; c + 3 < n; c += 4) {
+    const double* Col = A + c * m;
+    Dot4(b, Col, Col + m, Col + 2 * m, Col + 3 * m, m, y + c);
+  }
+  for (; c < n; ++c) y[c] = Dot1(b, A + c * m, m);
+}
+#if defined(NUV_SIMD_VECTORS)
+// One step of the transposition of W vectors of W lanes: the lanes whose index has
+// bit H set are exchanged between vectors i and i + H.
+template <int W, int H, size_t... L>
+NUV_KERNEL_INLINE void ExchangeLanes(typename simd::Vec<W>::Type& a, typename simd::Vec<W>::Type& b,
+                                     std::index_sequence<L...>) {
+  const typename simd::Vec<W>::Type x = a, z = b;
+  a = __builtin_shufflevector(x, z, ((L & H) ? W + L - H : L)...);
+  b = __builtin_shufflevector(x, z, ((L & H) ? W + L : L + H)...);
+}
+template <int W, int H = W / 2>
+NUV_KERNEL_INLINE void TransposeBlock(typename simd::Vec<W>::Type* T) {
+  if constexpr (H >= 1) {
+    NUV_UNROLL for (int i = 0; i < W; ++i)
+      if ((i & H) == 0) ExchangeLanes<W, H>(T[i], T[i + H], std::make_index_sequence<W>());
+    TransposeBlock<W, H / 2>(T);
+  }
+}
+template <int W>
+NUV_KERNEL_INLINE void TransposedTimesW(const double* A, Index m, Index n, const double* b, double* y) {
+  using V = typename simd::Vec<W>::Type;
+  constexpr int G = 2;  // groups of W columns, each with its own sums
+  Index c = 0;
+  for (; c + G * W <= n; c += G * W) {
+    V Acc[G];
+    NUV_UNROLL for (int g = 0; g < G; ++g) Acc[g] = V{};
+    Index k = 0;
+    for (; k + W <= m; k += W)
+      NUV_UNROLL for (int g = 0; g < G; ++g) {
+        V T[W];
+        NUV_UNROLL for (int l = 0; l < W; ++l) T[l] = NUV_VEC_LOAD(W, A + (c + g * W + l) * m + k);
+        TransposeBlock<W>(T);
+        NUV_UNROLL for (int l = 0; l < W; ++l) Acc[g] += b[k + l] * T[l];
+      }
+    for (; k < m; ++k)
+      NUV_UNROLL for (int g = 0; g < G; ++g) {
+        V Row;
+        NUV_UNROLL for (int l = 0; l < W; ++l) Row[l] = A[(c + g * W + l) * m + k];
+        Acc[g] += b[k] * Row;
+      }
+    NUV_UNROLL for (int g = 0; g < G; ++g) NUV_VEC_AT(W, y + c + g * W) = Acc[g];
+  }
+  TransposedTimesTail(A, m, c, n, b, y);
+}
+void TransposedTimesBaseline(const double* A, Index m, Index n, const double* b, double* y) {
+  TransposedTimesW<simd::WidthBaseline>(A, m, n, b, y);
+}
+NUV_TARGET_AVX2 void TransposedTimesAVX2(const double* A, Index m, Index n, const double* b, double* y) {
+  TransposedTimesW<simd::WidthAVX2>(A, m, n, b, y);
+}
+NUV_TARGET_AVX512 void TransposedTimesAVX512(const double* A, Index m, Index n, const double* b, double* y) {
+  TransposedTimesW<simd::WidthAVX512>(A, m, n, b, y);
+}
+using TransposedTimesFn = void (*)(const double*, Index, Index, const double*, double*);
+TransposedTimesFn TransposedTimesKernel() {
+  return simd::SimdPick<TransposedTimesFn>(TransposedTimesBaseline, TransposedTimesAVX2, TransposedTimesAVX512);
+}
+#else
+void TransposedTimesPlain(const double* A, Index m, Index n, const double* b, double* y) {
+  TransposedTimesTail(A, m, 0, n, b, y);
+}
+using TransposedTimesFn = void (*)(const double*, Index, Index, const double*, double*);
+TransposedTimesFn TransposedTimesKernel() { return TransposedTimesPlain; }
+#endif
+
 // ===================================================================================
 // Crout LU factorisation (implicit scaling, partial pivoting, ties to the later row)
 // ===================================================================================
@@ -355,6 +435,7 @@ bool CroutFactor(double* a, Index n, double* s, int* Indx, int& Sign, FBefore&& 
   bool Result = true;
   Aborted = false;
   auto ColP = [a, n](Index j) { return a + j * n; };
+  const simd::TAccumFn SubtractMultiple = simd::ProductSubtract();  // y[i] -= x * z[i]
   for (Index J0 = 0; J0 < n; J0 += LUGroup) {
     const Index J1 = std::min(n, J0 + LUGroup);
     // Updates of the group's columns from the columns 0..J0-1, each element's terms
@@ -370,8 +451,7 @@ bool CroutFactor(double* a, Index n, double* s, int* Indx, int& Sign, FBefore&& 
         const double* Lk = ColP(k);
         for (Index j = J0; j < J1; ++j) {
           double* Cj = ColP(j);
-          const double ukj = Cj[k];
-          for (Index i = k + 1; i < B1; ++i) Cj[i] -= Lk[i] * ukj;
+          SubtractMultiple(Cj + k + 1, Lk + k + 1, Cj[k], static_cast<size_t>(B1 - k - 1));
         }
       }
     }
@@ -386,9 +466,7 @@ bool CroutFactor(double* a, Index n, double* s, int* Indx, int& Sign, FBefore&& 
       }
       double* Cj = ColP(j);
       for (Index k = J0; k < j; ++k) {
-        const double* Lk = ColP(k);
-        const double ukj = Cj[k];
-        for (Index i = k + 1; i < n; ++i) Cj[i] -= Lk[i] * ukj;
+        SubtractMultiple(Cj + k + 1, ColP(k) + k + 1, Cj[k], static_cast<size_t>(n - k - 1));
       }
       double Big = 0.0;
       Index IMax = j;
@@ -446,41 +524,53 @@ void PutResult(TVector* Res, int N, const std::vector<double>& Store) {
     for (int i = 1; i <= N; ++i) Res->SetElem(i, Store[static_cast<size_t>(i - 1)]);
   } else {
     const int Count = std::min(N, Res->NrOfElem());
-    std::copy(Store.begin(), Store.begin() + Count, Res->Data());
-    if (Count > 0) Res->SetIsEmpty(false);  // as SetElem would
+    if (Count > 0) {
+      std::copy(Store.begin(), Store.begin() + Count, Res->Data());
+      Res->SetIsEmpty(false);  // as SetElem would
+    }
   }
+}
+
+// Res := op(A) (M x K) * op(B) (K x P), computed into a store of its own (Res may be
+// an operand) and then stored as PutResult does; then OnChange of Self (the matrix
+// whose product it is). Returns true.
+bool PutProduct(TMatrix* Self, TMatrix* Res, Index M, Index P, Index K, const Operand& A, const Operand& B) {
+  std::vector<double> C = AllocOrThrow<double>(Self, static_cast<size_t>(M) * static_cast<size_t>(P));
+  Gemm<false>(M, P, K, A, B, C.data(), M);
+  PutResult(Res, static_cast<int>(P), static_cast<int>(M), C);
+  Self->Changed();
+  return true;
+}
+
+// Res := the N-element vector that Compute(y) writes into a zeroed store, stored as
+// PutResult does; then OnChange of Self. Returns true.
+template <class F>
+bool PutVectorProduct(TMatrix* Self, TVector* Res, Index N, F&& Compute) {
+  std::vector<double> y = AllocOrThrow<double>(Self, static_cast<size_t>(N));
+  Compute(y.data());
+  PutResult(Res, static_cast<int>(N), y);
+  Self->Changed();
+  return true;
 }
 
 }  // namespace
 
 bool TMatrix::Multiply(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNRow) return false;
-  const Index m = FNRow, p = MatB->FNCol, K = FNCol;
-  std::vector<double> C = AllocOrThrow<double>(this, static_cast<size_t>(m) * static_cast<size_t>(p));
-  Gemm<false>(m, p, K, Operand{Mat.data(), m, false}, Operand{MatB->Mat.data(), K, false}, C.data(), m);
-  PutResult(MatRes, static_cast<int>(p), static_cast<int>(m), C);
-  Changed();
-  return true;
+  return PutProduct(this, MatRes, FNRow, MatB->FNCol, FNCol, Operand{Mat.data(), FNRow, false},
+                    Operand{MatB->Mat.data(), FNCol, false});
 }
 
 bool TMatrix::MultiplyTransposed(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNCol != MatB->FNCol) return false;
-  const Index m = FNRow, p = MatB->FNRow, K = FNCol;
-  std::vector<double> C = AllocOrThrow<double>(this, static_cast<size_t>(m) * static_cast<size_t>(p));
-  Gemm<false>(m, p, K, Operand{Mat.data(), m, false}, Operand{MatB->Mat.data(), p, true}, C.data(), m);
-  PutResult(MatRes, static_cast<int>(p), static_cast<int>(m), C);
-  Changed();
-  return true;
+  return PutProduct(this, MatRes, FNRow, MatB->FNRow, FNCol, Operand{Mat.data(), FNRow, false},
+                    Operand{MatB->Mat.data(), MatB->FNRow, true});
 }
 
 bool TMatrix::TransposeAndMultiply(const TMatrix* MatB, TMatrix* MatRes) {
   if (MatB == nullptr || MatRes == nullptr || FNRow != MatB->FNRow) return false;
-  const Index n = FNCol, p = MatB->FNCol, K = FNRow;
-  std::vector<double> C = AllocOrThrow<double>(this, static_cast<size_t>(n) * static_cast<size_t>(p));
-  Gemm<false>(n, p, K, Operand{Mat.data(), K, true}, Operand{MatB->Mat.data(), K, false}, C.data(), n);
-  PutResult(MatRes, static_cast<int>(p), static_cast<int>(n), C);
-  Changed();
-  return true;
+  return PutProduct(this, MatRes, FNCol, MatB->FNCol, FNRow, Operand{Mat.data(), FNRow, true},
+                    Operand{MatB->Mat.data(), FNRow, false});
 }
 
 bool TMatrix::EMult(const TMatrix* MatB, TMatrix* MatRes) {
@@ -496,33 +586,22 @@ bool TMatrix::EMult(const TMatrix* MatB, TMatrix* MatRes) {
 bool TMatrix::Multiply(const TVector* VecB, TVector* VecRes) {
   if (VecB == nullptr || VecRes == nullptr || FNCol != VecB->NrOfElem()) return false;
   const Index m = FNRow, n = FNCol;
-  std::vector<double> y = AllocOrThrow<double>(this, static_cast<size_t>(m));
-  const double* b = VecB->Data();
-  // y += column i * b(i), i ascending: each y(r) sums in ascending i.
-  for (Index i = 0; i < n; ++i) {
-    const double* Col = Mat.data() + i * m;
-    const double bi = b[i];
-    for (Index r = 0; r < m; ++r) y[static_cast<size_t>(r)] += Col[r] * bi;
-  }
-  PutResult(VecRes, static_cast<int>(m), y);
-  Changed();
-  return true;
+  return PutVectorProduct(this, VecRes, m, [&](double* y) {
+    // y += b(i) * column i, i ascending, so that each y(r) sums in ascending i; a
+    // chunk of y at a time, which stays in the first-level cache.
+    constexpr Index RowChunk = 1024;
+    const simd::TAccumFn Accum = simd::ProductAccum();
+    for (Index r0 = 0; r0 < m; r0 += RowChunk) {
+      const Index mr = std::min(RowChunk, m - r0);
+      for (Index i = 0; i < n; ++i) Accum(y + r0, Mat.data() + i * m + r0, VecB->Data()[i], static_cast<size_t>(mr));
+    }
+  });
 }
 
 bool TMatrix::TransposeAndMultiply(const TVector* VecB, TVector* VecRes) {
   if (VecB == nullptr || VecRes == nullptr || FNRow != VecB->NrOfElem()) return false;
-  const Index m = FNRow, n = FNCol;
-  std::vector<double> y = AllocOrThrow<double>(this, static_cast<size_t>(n));
-  const double* b = VecB->Data();
-  Index c = 0;
-  for (; c + 3 < n; c += 4) {
-    const double* Col = Mat.data() + c * m;
-    Dot4(b, Col, Col + m, Col + 2 * m, Col + 3 * m, m, y.data() + c);
-  }
-  for (; c < n; ++c) y[static_cast<size_t>(c)] = Dot1(b, Mat.data() + c * m, m);
-  PutResult(VecRes, static_cast<int>(n), y);
-  Changed();
-  return true;
+  return PutVectorProduct(this, VecRes, FNCol,
+                          [&](double* y) { TransposedTimesKernel()(Mat.data(), FNRow, FNCol, VecB->Data(), y); });
 }
 
 // ===================================================================================
@@ -766,7 +845,6 @@ bool TMatrix::Balance() {
 bool TMatrix::Square(TMatrix* MatRes, double Norm) {
   if (MatRes == nullptr) return false;
   const Index m = FNRow, n = FNCol;
-  const size_t nn = static_cast<size_t>(n);
   // A result object that is A itself reads a copy.
   std::vector<double> Copy;
   const double* a = Mat.data();
@@ -776,24 +854,33 @@ bool TMatrix::Square(TMatrix* MatRes, double Norm) {
   }
   if (MatRes->FNCol != n || MatRes->FNRow != n) MatRes->TakeStore(static_cast<int>(n), static_cast<int>(n), NewStore(static_cast<int>(n), static_cast<int>(n)));
   double* C = MatRes->Mat.data();
-  std::vector<double> S = AllocOrThrow<double>(this, nn + 4);
-  for (Index i = 0; i < n; ++i) {
-    if (AbortMathProc.load()) return false;
-    MathProgressStep();
-    const double* Ci = a + i * m;
-    Index j = i;
-    for (; j + 3 < n; j += 4) {
-      const double* Cj = a + j * m;
-      Dot4(Ci, Cj, Cj + m, Cj + 2 * m, Cj + 3 * m, m, S.data() + j);
+  // Rows I0..I1-1 of the upper triangle at a time, as the product of columns I0..I1-1
+  // of A (transposed) with columns I0..n-1 (the triangle below the block's diagonal
+  // comes along and is overwritten by the mirror), each sum from 0.0 in ascending k;
+  // then divided by Norm and mirrored. The abort test and the progress step of every
+  // column of the block come first; an abort keeps the columns before it.
+  constexpr Index SquareBlock = 144;  // a multiple of every level's tile rows
+  bool Aborted = false;
+  for (Index I0 = 0; I0 < n && !Aborted; I0 += SquareBlock) {
+    Index I1 = std::min(n, I0 + SquareBlock);
+    for (Index i = I0; i < I1; ++i) {
+      if (AbortMathProc.load()) {
+        I1 = i;
+        Aborted = true;
+        break;
+      }
+      MathProgressStep();
     }
-    for (; j < n; ++j) S[static_cast<size_t>(j)] = Dot1(Ci, a + j * m, m);
-    for (j = i; j < n; ++j) {
-      const double v = S[static_cast<size_t>(j)] / Norm;
-      C[j * n + i] = v;
-      C[i * n + j] = v;
-    }
+    for (Index j = I0; j < n; ++j) std::fill(C + j * n + I0, C + j * n + I1, 0.0);
+    Gemm<false>(I1 - I0, n - I0, m, Operand{a + I0 * m, m, true}, Operand{a + I0 * m, m, false}, C + I0 * n + I0, n);
+    for (Index i = I0; i < I1; ++i)
+      for (Index j = i; j < n; ++j) {
+        const double v = C[j * n + i] / Norm;
+        C[j * n + i] = v;
+        C[i * n + j] = v;
+      }
   }
-  return true;
+  return !Aborted;
 }
 
 double TMatrix::Trace() const {

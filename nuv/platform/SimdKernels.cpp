@@ -1,4 +1,5 @@
-// Element-wise accumulations of the distance loops, per instruction-set level.
+// Element-wise accumulations of the distance loops and the matrix column updates, per
+// instruction-set level.
 #include "nuv/platform/SimdKernels.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@ namespace nuv::simd {
 
 namespace {
 
-enum TTerm { tSqDiff, tAbsDiff, tProduct };
+enum TTerm { tSqDiff, tAbsDiff, tProduct, tProductSub };
 
 template <int Term, int W>
 NUV_KERNEL_INLINE void AccumW(double* __restrict Acc, const double* __restrict y, double x, size_t n) {
@@ -27,8 +28,10 @@ NUV_KERNEL_INLINE void AccumW(double* __restrict Acc, const double* __restrict y
     } else if constexpr (Term == tAbsDiff) {
       const V d = x - yj;
       a += reinterpret_cast<V>(reinterpret_cast<VI>(d) & INT64_MAX);  // clears the sign bit, as fabs does
-    } else {
+    } else if constexpr (Term == tProduct) {
       a += x * yj;
+    } else {
+      a -= x * yj;
     }
     NUV_VEC_AT(W, Acc + j) = a;
   }
@@ -39,8 +42,10 @@ NUV_KERNEL_INLINE void AccumW(double* __restrict Acc, const double* __restrict y
       Acc[j] += d * d;
     } else if constexpr (Term == tAbsDiff) {
       Acc[j] += std::fabs(x - y[j]);
-    } else {
+    } else if constexpr (Term == tProduct) {
       Acc[j] += x * y[j];
+    } else {
+      Acc[j] -= x * y[j];
     }
   }
 }
@@ -67,5 +72,6 @@ TAccumFn Pick() {
 TAccumFn SqDiffAccum() { return Pick<tSqDiff>(); }
 TAccumFn AbsDiffAccum() { return Pick<tAbsDiff>(); }
 TAccumFn ProductAccum() { return Pick<tProduct>(); }
+TAccumFn ProductSubtract() { return Pick<tProductSub>(); }
 
 }  // namespace nuv::simd

@@ -1,5 +1,6 @@
 // File: nuv/platform/SimdKernels.h
-// Element-wise accumulations shared by the distance loops (library-internal), each
+// Element-wise accumulations shared by the distance loops and the matrix column
+// updates (library-internal), each
 // in one variant per instruction-set level: Acc[j] += term(x, y[j]) for j = 0..n-1,
 // every Acc[j] its own sum, so all variants give the same bits.
 #pragma once
@@ -16,5 +17,7 @@ TAccumFn SqDiffAccum();
 TAccumFn AbsDiffAccum();
 // Acc[j] += x * y[j].
 TAccumFn ProductAccum();
+// Acc[j] -= x * y[j].
+TAccumFn ProductSubtract();
 
 }  // namespace nuv::simd

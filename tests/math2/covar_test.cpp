@@ -203,13 +203,13 @@ double PlainCovar(const TMatrix& D, int i, int j, int Mode, const std::vector<do
 }
 
 TEST_F(CovarTest, BlockedSumsEqualThePlainLoopBitForBit) {
-  // 37 variables (more than one group of pairs) and 1301 rows (several row chunks, a
+  // 70 variables (more than one group of pairs) and 2101 rows (several row chunks, a
   // last row on its own).
   RandSeed(77);
   TMatrix Data;
-  Data.Resize(37, 1301);
+  Data.Resize(70, 2101);
   Data.FillRandomGauss(3.0, 2.0);
-  const int NV = 37, NR = 1301;
+  const int NV = 70, NR = 2101;
   std::vector<double> Mean(NV), Var(NV);
   for (int v = 1; v <= NV; ++v) {
     double s = 0, q = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -133,6 +134,15 @@ TEST_P(ProductBits, EqualPlainLoopBitForBit) {
     Bad += !SameBits(y.Elem(c), s);
   }
   EXPECT_EQ(Bad, 0) << "TransposeAndMultiply (vector)";
+
+  // Square: A^T A (k x k) over a divisor whose quotients round.
+  ASSERT_TRUE(A.Square(&C, 3.0));
+  ASSERT_EQ(C.NrOfRows(), k);
+  ASSERT_EQ(C.NrOfColumns(), k);
+  Bad = 0;
+  for (int c = 1; c <= k; ++c)
+    for (int r = 1; r <= k; ++r) Bad += !SameBits(C.Elem(c, r), PlainAtB(A, A, std::min(c, r), std::max(c, r)) / 3.0);
+  EXPECT_EQ(Bad, 0) << "Square";
 }
 
 std::vector<ProdSize> ProductSizes() {
@@ -690,6 +700,27 @@ TEST_F(HookGuard, SquareIsGramMatrixOverNorm) {
   };
   EXPECT_FALSE(A.Square(&C, 1.0));
   EXPECT_EQ(ProcStat, 2);
+}
+
+TEST_F(HookGuard, SquareAbortKeepsTheColumnsBeforeIt) {
+  // An abort raised at the progress step of column 100 (1-based) of 150: columns and
+  // rows 1..100 are computed, the rest of the result keeps its former values.
+  TMatrix A, C;
+  FillAwkward(A, 150, 40, 17);
+  C.Resize(150, 150);
+  C.Fill(-7.0);
+  MathFeedBackProc = [&](double p) {
+    if (p == 100) AbortMathProc = true;
+  };
+  EXPECT_FALSE(A.Square(&C, 3.0));
+  EXPECT_EQ(ProcStat, 100);
+  int Bad = 0;
+  for (int c = 1; c <= 150; ++c)
+    for (int r = 1; r <= 150; ++r) {
+      const double Expected = std::min(c, r) <= 100 ? PlainAtB(A, A, std::min(c, r), std::max(c, r)) / 3.0 : -7.0;
+      Bad += !SameBits(C.Elem(c, r), Expected);
+    }
+  EXPECT_EQ(Bad, 0);
 }
 
 TEST(TMatrixSquare, ResultMayBeTheMatrixItself) {
