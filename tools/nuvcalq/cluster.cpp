@@ -4,6 +4,7 @@
 // cut; dendrogram).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <numeric>
 
@@ -54,19 +55,29 @@ void RunKMeans(const CommonOptions& O) {
   nuv::TIntVector Assign, Sizes;
   std::vector<int> SizesV, AssignV;
   double Best = INFINITY;
+  bool BestFilled = false;
   {
+    // Random first centres may coincide and leave a cluster empty: such a run does not
+    // count, and further seeds are tried (at most MaxExtra of them). Only when every run
+    // leaves a cluster empty (fewer distinct rows than clusters) is the best of them kept.
+    constexpr int MaxExtra = 100;
     ProgressBar Bar("k-means", static_cast<double>(nuv::kMeansEstimatedSteps(n, m, K)) * KOpt.Restarts);
-    for (int Run = 0; Run < KOpt.Restarts; ++Run) {
+    for (int Run = 0, Filled = 0; Filled < KOpt.Restarts && Run < KOpt.Restarts + MaxExtra; ++Run) {
       const double W = nuv::kMeansClustering(&Z, 0, 0, K, KOpt.Seed + Run, &Centres, &Assign, &Sizes);
       CheckInterrupted();
-      if (W < Best) {
+      const bool AllFilled = std::all_of(Sizes.Data(), Sizes.Data() + K, [](int s) { return s > 0; });
+      Filled += AllFilled;
+      if ((AllFilled && !BestFilled) || (AllFilled == BestFilled && W < Best)) {
         Best = W;
+        BestFilled = AllFilled;
         BestCentres.Assign(&Centres);
         AssignV.assign(Assign.Data(), Assign.Data() + n);
         SizesV.assign(Sizes.Data(), Sizes.Data() + K);
       }
     }
   }
+  if (!BestFilled)
+    std::fprintf(stderr, "nuvcalq: warning: every run left a cluster empty (fewer distinct rows than clusters?)\n");
   Report R;
   std::vector<std::string> Names;
   for (std::size_t c : Cols) Names.push_back(D.Columns[c].Name);
@@ -299,7 +310,7 @@ void AddClusterCommands(CLI::App& App, CommonOptions& O) {
                        "k-means clustering (Lloyd) of the rows: sizes, centres (in the data's units), the "
                        "within-cluster sum of squares and the cluster of every row (clusters 1..k numbered by "
                        "size, largest first). --restarts R runs seeds S..S+R-1 and keeps the least sum of "
-                       "squares. Rows with a missing value are skipped. Picture: the first two principal "
+                       "squares; a run that leaves a cluster empty does not count and the next seed is tried. Rows with a missing value are skipped. Picture: the first two principal "
                        "components coloured by cluster, centres marked.",
                        "nuvcalq kmeans -k 3 --restarts 5 examples/pca/iris.csv --plot kmeans.svg",
                        [&O] { RunKMeans(O); });

@@ -131,8 +131,9 @@ void RunPca(const CommonOptions& O) {
                       svg::Axis::Categories(PcNames), svg::Axis::Linear(0, 1, 5));
       for (std::size_t i = 0; i < m; ++i) {
         const double x = Scree.PX(X[i]), w = std::min(30.0, Scree.Inner().W / static_cast<double>(m) * 0.6);
-        C.Rect(x - w / 2, Scree.PY(P.Shares[i]), w, Scree.PY(0) - Scree.PY(P.Shares[i]), svg::Category(5), "",
-               PcNames[i] + ": " + FormatNumber(P.Shares[i], false));
+        const svg::Box Bar{x - w / 2, Scree.PY(P.Shares[i]), w, Scree.PY(0) - Scree.PY(P.Shares[i])};
+        C.Rect(Bar.X, Bar.Y, Bar.W, Bar.H, svg::Category(5), "", PcNames[i] + ": " + FormatNumber(P.Shares[i], false));
+        Scree.Occupy(Bar);
       }
       Scree.Curve(X, Cumulative, svg::Category(1), 2);
       Scree.Points(X, Cumulative, svg::Category(1), 3.5, 1);
@@ -154,12 +155,23 @@ void RunPca(const CommonOptions& O) {
                  "PC2 (" + nuv::strff(100 * P.Shares[1], 1, 1) + " %)", svg::Axis::Around(X0, X1),
                  svg::Axis::Around(Y0, Y1));
     Bi.Points(Scores[0], Scores[1], svg::Category(0), 3, 0.6);
+    std::vector<svg::Box> Labels;
     for (std::size_t k = 0; k < m; ++k) {
       const double x = Bi.PX(F * P.Loadings[0][k]), y = Bi.PY(F * P.Loadings[1][k]);
-      C.Line(Bi.PX(0), Bi.PY(0), x, y, svg::Category(1), 2, "", Bi.Clip());
+      Bi.Curve({0, F * P.Loadings[0][k]}, {0, F * P.Loadings[1][k]}, svg::Category(1), 2);
       C.Circle(x, y, 3, svg::Category(1));
-      C.Text(x + (x >= Bi.PX(0) ? 5 : -5), y + (y <= Bi.PY(0) ? -5 : 14), Names[k], 12,
-             x >= Bi.PX(0) ? "start" : "end", 0, 140);
+      // The label beside the tip, moved up or down off the labels placed before it.
+      const bool Right = x >= Bi.PX(0);
+      const double W = std::min(svg::TextWidth(Names[k], 12), 140.0);
+      svg::Box L{Right ? x + 5 : x - 5 - W, y + (y <= Bi.PY(0) ? -5 : 14) - 11, W, 14};
+      for (std::size_t Tries = 0; Tries <= Labels.size(); ++Tries) {
+        const auto Hit = std::find_if(Labels.begin(), Labels.end(), [&](const svg::Box& B) { return B.Overlaps(L); });
+        if (Hit == Labels.end()) break;
+        L.Y = L.Y <= Hit->Y ? Hit->Y - L.H - 1 : Hit->Y + Hit->H + 1;
+      }
+      Labels.push_back(L);
+      Bi.Occupy(L);
+      C.Text(Right ? L.X : L.X + W, L.Y + 11, Names[k], 12, Right ? "start" : "end", 0, 140);
     }
     Bi.Legend({{"rows (scores)", svg::Category(0)}, {"variables (loadings)", svg::Category(1)}}, true, false);
     SavePicture(C, O);

@@ -305,8 +305,10 @@ double Plot::PY(double y) const { return FInner.Y + (1 - FY.Fraction(y)) * FInne
 
 void Plot::Points(const std::vector<double>& X, const std::vector<double>& Y, const std::string& Colour,
                   double Radius, double Opacity) {
-  for (std::size_t i = 0; i < X.size() && i < Y.size(); ++i)
+  for (std::size_t i = 0; i < X.size() && i < Y.size(); ++i) {
     FC.Circle(PX(X[i]), PY(Y[i]), Radius, Colour, "", FClip, Opacity);
+    Occupy({PX(X[i]) - Radius, PY(Y[i]) - Radius, 2 * Radius, 2 * Radius});
+  }
 }
 
 void Plot::Curve(const std::vector<double>& X, const std::vector<double>& Y, const std::string& Colour, double Width,
@@ -318,6 +320,19 @@ void Plot::Curve(const std::vector<double>& X, const std::vector<double>& Y, con
     P.emplace_back(px, std::clamp(py, FInner.Y - FInner.H, FInner.Y + 2 * FInner.H));
   }
   FC.Polyline(P, Colour, Width, FClip, Dash);
+  // Marks every few pixels along each piece.
+  for (std::size_t i = 1; i < P.size(); ++i) {
+    const double dx = P[i].first - P[i - 1].first, dy = P[i].second - P[i - 1].second;
+    const int Steps = static_cast<int>(std::min(1000.0, std::hypot(dx, dy) / 4)) + 1;
+    for (int k = 0; k <= Steps; ++k) {
+      const double t = static_cast<double>(k) / Steps;
+      Occupy({P[i - 1].first + t * dx - Width, P[i - 1].second + t * dy - Width, 2 * Width, 2 * Width});
+    }
+  }
+}
+
+void Plot::Occupy(const Box& B) {
+  if (B.Overlaps(FInner)) FTaken.push_back(B);
 }
 
 void Plot::HLine(double y, const std::string& Colour, const std::string& Dash) {
@@ -330,7 +345,24 @@ void Plot::Legend(const std::vector<std::pair<std::string, std::string>>& Entrie
   for (const auto& E : Entries) W = std::max(W, std::min(TextWidth(E.first, 12), 280.0));
   W += 40;
   const double H = 8 + 18.0 * static_cast<double>(Entries.size());
-  const double x = Left ? FInner.X + 8 : FInner.X + FInner.W - W - 8, y = FInner.Y + 8;
+  // Corners and middles of the sides, the preferred side first; the one covering the
+  // least marked area wins.
+  const double Near = FInner.X + 8, Far = FInner.X + FInner.W - W - 8;
+  const double First = Left ? Near : Far, Second = Left ? Far : Near;
+  const double Top = FInner.Y + 8, Bottom = FInner.Y + FInner.H - H - 8, Middle = FInner.Y + (FInner.H - H) / 2;
+  const Box Places[] = {{First, Top, W, H},    {Second, Top, W, H},    {First, Bottom, W, H},
+                        {Second, Bottom, W, H}, {First, Middle, W, H}, {Second, Middle, W, H}};
+  const Box* Best = nullptr;
+  double BestCovered = 0;
+  for (const Box& B : Places) {
+    double Covered = 0;
+    for (const Box& T : FTaken)
+      if (T.Overlaps(B))
+        Covered += (std::min(T.X + T.W, B.X + B.W) - std::max(T.X, B.X)) *
+                   (std::min(T.Y + T.H, B.Y + B.H) - std::max(T.Y, B.Y));
+    if (!Best || Covered < BestCovered) Best = &B, BestCovered = Covered;
+  }
+  const double x = Best->X, y = Best->Y;
   FC.Rect(x, y, W, H, "#FFFFFF", "#CCCCCC");
   for (std::size_t k = 0; k < Entries.size(); ++k) {
     const double yy = y + 16 + 18.0 * static_cast<double>(k);

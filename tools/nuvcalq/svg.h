@@ -15,6 +15,7 @@ namespace nuvcalq::svg {
 
 struct Box {
   double X = 0, Y = 0, W = 0, H = 0;
+  bool Overlaps(const Box& B) const { return X < B.X + B.W && B.X < X + W && Y < B.Y + B.H && B.Y < Y + H; }
 };
 
 // Okabe-Ito colours, most distinct first; Category(k) cycles through them.
@@ -108,7 +109,11 @@ class Plot {
              double Width = 2, const std::string& Dash = "");
   // A horizontal or vertical reference line at a data value.
   void HLine(double y, const std::string& Colour, const std::string& Dash = "4 3");
-  // Legend in the upper right (or left) corner: (label, colour); Marker draws dots
+  // Marks a region (pixels) as drawn on, so that the legend keeps clear of it; Points
+  // and Curve mark what they draw themselves.
+  void Occupy(const Box& B);
+  // Legend in the corner or side middle that covers the least marked area, the upper
+  // right (or, with Left, the upper left) first: (label, colour); Marker draws dots
   // instead of line pieces.
   void Legend(const std::vector<std::pair<std::string, std::string>>& Entries, bool Marker = false,
               bool Left = false);
@@ -118,6 +123,7 @@ class Plot {
   Box FInner;
   Axis FX, FY;
   std::string FClip;
+  std::vector<Box> FTaken;
 };
 
 // A heat map of Values (row-major, Rows x Cols) with viridis colours between Lo and Hi,

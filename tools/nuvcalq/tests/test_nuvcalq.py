@@ -250,6 +250,18 @@ class Cluster(Base):
         self.assertEqual(j["sizes"], [j["assignment"].count(k) for k in (1, 2, 3)])
         self.picture("kmeans", "-k", "3", IRIS)
 
+    def test_kmeans_runs_leaving_a_cluster_empty(self):
+        # Seed 1 draws two first centres that end up sharing the iris rows: that run does
+        # not count, the next seed does.
+        j = self.json_of("kmeans", "-k", "3", IRIS)
+        self.assertNotIn(0, j["sizes"])
+        self.assertEqual(sorted(j["sizes"], reverse=True), [62, 50, 38])
+        # Two distinct rows cannot fill three clusters: the result says so.
+        code, out, err = run("kmeans", "-k", "3", "--json", "-", stdin="x,y\n1,2\n1,2\n5,6\n5,6\n")
+        self.assertEqual(code, 0, err)
+        self.assertIn("every run left a cluster empty", err)
+        self.assertEqual(sorted(json.loads(out)["sizes"]), [0, 2, 2])
+
     def test_hclust_heights_against_scipy(self):
         want = {
             "single": [2.0615528128088294, 2.578759391645525, 3.0740852297878813, 3.2939338184001206, 4.21070065428546, 4.601086828130935, 5.053711507397311, 5.739337940912697, 6.034898507845845, 6.110646446980876],
