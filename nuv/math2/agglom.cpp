@@ -131,7 +131,11 @@ NUV_KERNEL_INLINE void UpdateRowW(double* __restrict Rg, const double* __restric
   for (; k + W <= m; k += W) {
     const V Dfk = NUV_VEC_LOAD(W, Rf + k), Dgk = NUV_VEC_LOAD(W, Rg + k), nk = NUV_VEC_LOAD(W, Size + k);
     V d;
-    if constexpr (Method == TClusterMethod::cmWard)
+    if constexpr (Method == TClusterMethod::cmSingleLink || Method == TClusterMethod::cmCompleteLink) {
+      // std::min(Dfk, Dgk) is Dgk < Dfk ? Dgk : Dfk, std::max(Dfk, Dgk) is Dfk < Dgk ? Dgk : Dfk.
+      const VI TakeG = Method == TClusterMethod::cmSingleLink ? Dgk < Dfk : Dfk < Dgk;
+      d = reinterpret_cast<V>((reinterpret_cast<VI>(Dgk) & TakeG) | (reinterpret_cast<VI>(Dfk) & ~TakeG));
+    } else if constexpr (Method == TClusterMethod::cmWard)
       d = (Dfk * (nf + nk) + Dgk * (ng + nk) - Dfg * nk) / (nf + ng + nk);
     else if constexpr (Method == TClusterMethod::cmAvgLink)
       d = (Dfk + Dgk) / 2;
@@ -172,29 +176,57 @@ NUV_TARGET_AVX512 void UpdateRowAVX512(double* Rg, const double* Rf, const doubl
                                        double Dfg, double nf, double ng) {
   UpdateRowW<Method, simd::WidthAVX512>(Rg, Rf, Size, m, Alpha, Dfg, nf, ng);
 }
-// The row update of the level in use; minimum and maximum (on distances that are not
-// plain) and an unknown rule stay scalar.
+// The row update of the level in use; an unknown rule stays scalar.
 template <TClusterMethod Method>
 TUpdateRowFn UpdateRowFn() {
-  if constexpr (Method == TClusterMethod::cmWard || Method == TClusterMethod::cmAvgLink ||
-                Method == TClusterMethod::cmFlexLink || Method == TClusterMethod::cmUpgma)
+  if constexpr (Method <= TClusterMethod::cmUpgma)
     return simd::SimdPick<TUpdateRowFn>(UpdateRowBaseline<Method>, UpdateRowAVX2<Method>, UpdateRowAVX512<Method>);
   else
     return UpdateRowScalar<Method>;
 }
 
+TFirstMinFn FirstMinFn() { return simd::SimdPick<TFirstMinFn>(FirstMinBaseline, FirstMinAVX2, FirstMinAVX512); }
+
+// The working arrays of the searches below are m x m (row-major) over the active
+// slots and some inactive ones, in ascending slot order; an inactive slot has size 0
+// and +infinity in its column, so that no scan takes it. Once half the slots are
+// inactive the array is packed to the active ones (the order kept, so the order of
+// pairs is too): every scan runs over contiguous rows at most twice as long as the
+// active set.
+bool TimeToPack(size_t m, size_t Live) { return m >= 64 && 2 * Live <= m; }
+
+// Packs D to the slots of positive size, in order, into a Live x Live array at the
+// same address; returns each old slot's new index (m for inactive ones). Every
+// element moves to a lower or equal position, later ones later, so the copy runs in
+// place.
+std::vector<size_t> PackSlots(double* D, size_t m, const std::vector<double>& Size, size_t Live) {
+  std::vector<size_t> NewOf(m, m);
+  size_t p = 0;
+  for (size_t a = 0; a < m; ++a)
+    if (Size[a] > 0) NewOf[a] = p++;
+  for (size_t a = 0; a < m; ++a) {
+    if (NewOf[a] == m) continue;
+    const double* From = D + a * m;
+    double* To = D + NewOf[a] * Live;
+    for (size_t b = 0; b < m; ++b)
+      if (NewOf[b] < m) To[NewOf[b]] = From[b];
+  }
+  return NewOf;
+}
+
+// The values of the active slots moved to their new indices.
+template <class T>
+void PackValues(std::vector<T>& V, const std::vector<size_t>& NewOf) {
+  for (size_t a = 0; a < NewOf.size(); ++a)
+    if (NewOf[a] < NewOf.size()) V[NewOf[a]] = V[a];
+}
+
 // The plain search, each row's least distance to a later active slot cached.
-//
-// The working array is m x m (row-major) over the active slots and some inactive
-// ones, in ascending slot order; an inactive slot has size 0 and +infinity in its
-// column, so that no scan takes it. Once half the slots are inactive the array is
-// packed to the active ones (the order kept, so the row-major order of pairs is
-// too): every scan runs over contiguous rows at most twice as long as the active set.
 template <TClusterMethod Method>
 bool CachedSearch(double Alpha, double* D, size_t N, std::vector<int>& Dend, std::vector<double>& MDist,
                   const std::function<bool(int)>& BeforeStep) {
   constexpr double Inf = std::numeric_limits<double>::infinity();
-  const TFirstMinFn FirstMin = simd::SimdPick<TFirstMinFn>(FirstMinBaseline, FirstMinAVX2, FirstMinAVX512);
+  const TFirstMinFn FirstMin = FirstMinFn();
   const TUpdateRowFn UpdateRow = UpdateRowFn<Method>();
   size_t m = N, Live = N;
   std::vector<int> Id(N);
@@ -262,23 +294,14 @@ bool CachedSearch(double Alpha, double* D, size_t N, std::vector<int>& Dend, std
     }
     RescanRow(g);
 
-    if (m >= 64 && 2 * Live <= m) {  // pack the array to the active slots
-      std::vector<size_t> NewOf(m, m);
-      size_t p = 0;
-      for (size_t a = 0; a < m; ++a)
-        if (Size[a] > 0) NewOf[a] = p++;
-      // Every element moves to a lower or equal position, later ones later: in place.
-      for (size_t a = 0; a < m; ++a) {
-        if (NewOf[a] == m) continue;
-        const double* From = D + a * m;
-        double* To = D + NewOf[a] * Live;
-        for (size_t b = 0; b < m; ++b)
-          if (NewOf[b] < m) To[NewOf[b]] = From[b];
-        Id[NewOf[a]] = Id[a];
-        Size[NewOf[a]] = Size[a];
-        RowMin[NewOf[a]] = RowMin[a];
-        RowArg[NewOf[a]] = RowArg[a] < 0 ? -1 : static_cast<ptrdiff_t>(NewOf[static_cast<size_t>(RowArg[a])]);
-      }
+    if (TimeToPack(m, Live)) {
+      const std::vector<size_t> NewOf = PackSlots(D, m, Size, Live);
+      for (ptrdiff_t& Arg : RowArg)
+        if (Arg >= 0) Arg = static_cast<ptrdiff_t>(NewOf[static_cast<size_t>(Arg)]);
+      PackValues(Id, NewOf);
+      PackValues(Size, NewOf);
+      PackValues(RowMin, NewOf);
+      PackValues(RowArg, NewOf);
       m = Live;
     }
   }
@@ -450,22 +473,23 @@ bool SingleLinkMerges(FRow&& Row, FKey&& Key, FPair&& Pair, size_t N, std::vecto
 // slot, higher slot) every pair is distinct, so the nearest neighbour of a slot is
 // unique: the least distance, then the least slot.
 void CompleteLinkMerges(double* D, size_t N, std::vector<TMerge>& Out) {
-  std::vector<size_t> Active(N);
-  std::iota(Active.begin(), Active.end(), size_t{0});
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  const TFirstMinFn FirstMin = FirstMinFn();
+  const TUpdateRowFn UpdateRow = UpdateRowFn<TClusterMethod::cmCompleteLink>();
+  size_t m = N, Live = N;
+  std::vector<size_t> Slot(N);  // the slot of each index of the working array
+  std::iota(Slot.begin(), Slot.end(), size_t{0});
+  std::vector<double> Size(N, 1.0);
   std::vector<size_t> Chain;
-  while (Active.size() > 1) {
-    if (Chain.empty()) Chain.push_back(Active[0]);
+  while (Live > 1) {
+    if (Chain.empty()) Chain.push_back(static_cast<size_t>(std::find(Size.begin(), Size.end(), 1.0) - Size.begin()));
     const size_t a = Chain.back();
-    const double* Row = D + a * N;
-    size_t c = N;
-    double Best = 0.0;
-    for (size_t k : Active) {
-      if (k == a) continue;
-      if (c == N || Row[k] < Best || (Row[k] == Best && k < c)) {
-        Best = Row[k];
-        c = k;
-      }
-    }
+    const double* Row = D + a * m;
+    // Every distance is plain: the first least one before a, then a later one only
+    // when strictly less.
+    size_t c = FirstMin(Row, a, uc_MaxReal);
+    const size_t Later = a + 1 + FirstMin(Row + a + 1, m - a - 1, c < a ? Row[c] : uc_MaxReal);
+    if (Later < m) c = Later;
     if (Chain.size() < 2 || Chain[Chain.size() - 2] != c) {
       Chain.push_back(c);
       continue;
@@ -473,16 +497,24 @@ void CompleteLinkMerges(double* D, size_t N, std::vector<TMerge>& Out) {
     Chain.pop_back();
     Chain.pop_back();
     const size_t f = std::min(a, c), g = std::max(a, c);
-    Out.push_back({f, g, Best});
-    const double* Rf = D + f * N;
-    double* Rg = D + g * N;
-    for (size_t k : Active) {
-      if (k == f || k == g) continue;
-      const double dk = std::max(Rf[k], Rg[k]);
-      Rg[k] = dk;
-      D[k * N + g] = dk;
+    const double H = Row[c];
+    Out.push_back({Slot[f], Slot[g], H});
+    Size[f] = 0.0;
+    double* Rg = D + g * m;
+    UpdateRow(Rg, D + f * m, Size.data(), m, 0.0, H, 1.0, 1.0);
+    for (size_t k = 0; k < m; ++k) {
+      double* Rk = D + k * m;
+      if (k != g) Rk[g] = Rg[k];
+      Rk[f] = Inf;
     }
-    Active.erase(std::find(Active.begin(), Active.end(), f));
+    --Live;
+    if (TimeToPack(m, Live)) {
+      const std::vector<size_t> NewOf = PackSlots(D, m, Size, Live);
+      for (size_t& x : Chain) x = NewOf[x];
+      PackValues(Slot, NewOf);
+      PackValues(Size, NewOf);
+      m = Live;
+    }
   }
   std::sort(Out.begin(), Out.end(), [](const TMerge& x, const TMerge& y) {
     if (x.H != y.H) return x.H < y.H;
