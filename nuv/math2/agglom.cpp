@@ -296,8 +296,8 @@ bool CachedSearch(double Alpha, double* D, size_t N, std::vector<int>& Dend, std
 
     if (TimeToPack(m, Live)) {
       const std::vector<size_t> NewOf = PackSlots(D, m, Size, Live);
-      for (ptrdiff_t& Arg : RowArg)
-        if (Arg >= 0) Arg = static_cast<ptrdiff_t>(NewOf[static_cast<size_t>(Arg)]);
+      for (size_t a = 0; a < m; ++a)
+        if (RowArg[a] >= 0) RowArg[a] = static_cast<ptrdiff_t>(NewOf[static_cast<size_t>(RowArg[a])]);
       PackValues(Id, NewOf);
       PackValues(Size, NewOf);
       PackValues(RowMin, NewOf);
