@@ -189,10 +189,10 @@ TFirstMinFn FirstMinFn() { return simd::SimdPick<TFirstMinFn>(FirstMinBaseline, 
 
 // The working arrays of the searches below are m x m (row-major) over the active
 // slots and some inactive ones, in ascending slot order; an inactive slot has size 0
-// and +infinity in its column, so that no scan takes it. Once half the slots are
-// inactive the array is packed to the active ones (the order kept, so the order of
-// pairs is too): every scan runs over contiguous rows at most twice as long as the
-// active set.
+// and +infinity wherever a scan of an active row meets it, and its own row is read
+// no more. Once half the slots are inactive the array is packed to the active ones
+// (the order kept, so the order of pairs is too): every scan runs over contiguous
+// rows at most twice as long as the active set.
 bool TimeToPack(size_t m, size_t Live) { return m >= 64 && 2 * Live <= m; }
 
 // Packs D to the slots of positive size, in order, into a Live x Live array at the
@@ -278,6 +278,7 @@ bool CachedSearch(double Alpha, double* D, size_t N, std::vector<int>& Dend, std
     // Column g from row g, column f out of the scans; then, row by row, the minima
     // that involve f or g (a row's entries are final once its turn comes).
     for (size_t k = 0; k < m; ++k) {
+      if (Size[k] == 0) continue;  // inactive: its row is read no more
       double* Rk = D + k * m;
       if (k != g) Rk[g] = Rg[k];
       if (k >= g) continue;
@@ -503,6 +504,7 @@ void CompleteLinkMerges(double* D, size_t N, std::vector<TMerge>& Out) {
     double* Rg = D + g * m;
     UpdateRow(Rg, D + f * m, Size.data(), m, 0.0, H, 1.0, 1.0);
     for (size_t k = 0; k < m; ++k) {
+      if (Size[k] == 0) continue;  // inactive: its row is read no more
       double* Rk = D + k * m;
       if (k != g) Rk[g] = Rg[k];
       Rk[f] = Inf;
