@@ -185,9 +185,7 @@ TUpdateRowFn UpdateRowFn() {
     return UpdateRowScalar<Method>;
 }
 
-TFirstMinFn FirstMinFn() { return simd::SimdPick<TFirstMinFn>(FirstMinBaseline, FirstMinAVX2, FirstMinAVX512); }
-
-// The working arrays of the searches below are m x m (row-major) over the active
+// The working array of the cached search is m x m (row-major) over the active
 // slots and some inactive ones, in ascending slot order; an inactive slot has size 0
 // and +infinity wherever a scan of an active row meets it, and its own row is read
 // no more. Once half the slots are inactive the array is packed to the active ones
@@ -226,7 +224,7 @@ template <TClusterMethod Method>
 bool CachedSearch(double Alpha, double* D, size_t N, std::vector<int>& Dend, std::vector<double>& MDist,
                   const std::function<bool(int)>& BeforeStep) {
   constexpr double Inf = std::numeric_limits<double>::infinity();
-  const TFirstMinFn FirstMin = FirstMinFn();
+  const TFirstMinFn FirstMin = simd::SimdPick<TFirstMinFn>(FirstMinBaseline, FirstMinAVX2, FirstMinAVX512);
   const TUpdateRowFn UpdateRow = UpdateRowFn<Method>();
   size_t m = N, Live = N;
   std::vector<int> Id(N);
@@ -474,23 +472,22 @@ bool SingleLinkMerges(FRow&& Row, FKey&& Key, FPair&& Pair, size_t N, std::vecto
 // slot, higher slot) every pair is distinct, so the nearest neighbour of a slot is
 // unique: the least distance, then the least slot.
 void CompleteLinkMerges(double* D, size_t N, std::vector<TMerge>& Out) {
-  constexpr double Inf = std::numeric_limits<double>::infinity();
-  const TFirstMinFn FirstMin = FirstMinFn();
-  const TUpdateRowFn UpdateRow = UpdateRowFn<TClusterMethod::cmCompleteLink>();
-  size_t m = N, Live = N;
-  std::vector<size_t> Slot(N);  // the slot of each index of the working array
-  std::iota(Slot.begin(), Slot.end(), size_t{0});
-  std::vector<double> Size(N, 1.0);
+  std::vector<size_t> Active(N);
+  std::iota(Active.begin(), Active.end(), size_t{0});
   std::vector<size_t> Chain;
-  while (Live > 1) {
-    if (Chain.empty()) Chain.push_back(static_cast<size_t>(std::find(Size.begin(), Size.end(), 1.0) - Size.begin()));
+  while (Active.size() > 1) {
+    if (Chain.empty()) Chain.push_back(Active[0]);
     const size_t a = Chain.back();
-    const double* Row = D + a * m;
-    // Every distance is plain: the first least one before a, then a later one only
-    // when strictly less.
-    size_t c = FirstMin(Row, a, uc_MaxReal);
-    const size_t Later = a + 1 + FirstMin(Row + a + 1, m - a - 1, c < a ? Row[c] : uc_MaxReal);
-    if (Later < m) c = Later;
+    const double* Row = D + a * N;
+    size_t c = N;
+    double Best = 0.0;
+    for (size_t k : Active) {
+      if (k == a) continue;
+      if (c == N || Row[k] < Best || (Row[k] == Best && k < c)) {
+        Best = Row[k];
+        c = k;
+      }
+    }
     if (Chain.size() < 2 || Chain[Chain.size() - 2] != c) {
       Chain.push_back(c);
       continue;
@@ -498,25 +495,16 @@ void CompleteLinkMerges(double* D, size_t N, std::vector<TMerge>& Out) {
     Chain.pop_back();
     Chain.pop_back();
     const size_t f = std::min(a, c), g = std::max(a, c);
-    const double H = Row[c];
-    Out.push_back({Slot[f], Slot[g], H});
-    Size[f] = 0.0;
-    double* Rg = D + g * m;
-    UpdateRow(Rg, D + f * m, Size.data(), m, 0.0, H, 1.0, 1.0);
-    for (size_t k = 0; k < m; ++k) {
-      if (Size[k] == 0) continue;  // inactive: its row is read no more
-      double* Rk = D + k * m;
-      if (k != g) Rk[g] = Rg[k];
-      Rk[f] = Inf;
+    Out.push_back({f, g, Best});
+    const double* Rf = D + f * N;
+    double* Rg = D + g * N;
+    for (size_t k : Active) {
+      if (k == f || k == g) continue;
+      const double dk = std::max(Rf[k], Rg[k]);
+      Rg[k] = dk;
+      D[k * N + g] = dk;
     }
-    --Live;
-    if (TimeToPack(m, Live)) {
-      const std::vector<size_t> NewOf = PackSlots(D, m, Size, Live);
-      for (size_t& x : Chain) x = NewOf[x];
-      PackValues(Slot, NewOf);
-      PackValues(Size, NewOf);
-      m = Live;
-    }
+    Active.erase(std::find(Active.begin(), Active.end(), f));
   }
   std::sort(Out.begin(), Out.end(), [](const TMerge& x, const TMerge& y) {
     if (x.H != y.H) return x.H < y.H;
