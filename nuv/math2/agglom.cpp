@@ -22,11 +22,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include <queue>
 
 #include "nuv/base/Types.h"
 #include "nuv/platform/SimdKernels.h"
+#include "nuv/platform/SimdVec.h"
 
 namespace nuv {
 
@@ -59,91 +62,247 @@ inline double LanceWilliams(TClusterMethod Method, double Alpha, double Dfk, dou
   }
 }
 
+// ---- wide kernels of the cached search (one variant per instruction-set level) ----
+
+// The first j in [0, n) with x[j] below Bound and below every earlier x[j] (strict
+// comparisons, so a NaN never counts and the earliest of equal values wins); n when
+// there is none. Each lane keeps its own first least value; the lanes then meet
+// under the same rule.
+template <int W>
+NUV_KERNEL_INLINE size_t FirstMinW(const double* x, size_t n, double Bound) {
+  double Best = Bound;
+  size_t Arg = n, j = 0;
+#if defined(NUV_SIMD_VECTORS)
+  if (n >= 2 * W) {
+    using V = typename simd::Vec<W>::Type;
+    typedef int64_t VI __attribute__((vector_size(W * sizeof(double))));
+    V m = V{} + Best;
+    static constexpr int64_t Lanes[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    VI Ix = VI{} + static_cast<int64_t>(n), Lane;
+    std::memcpy(&Lane, Lanes, sizeof Lane);
+    for (; j + W <= n; j += W) {
+      const V v = NUV_VEC_LOAD(W, x + j);
+      const VI Lt = v < m;
+      m = reinterpret_cast<V>((reinterpret_cast<VI>(v) & Lt) | (reinterpret_cast<VI>(m) & ~Lt));
+      Ix = ((static_cast<int64_t>(j) + Lane) & Lt) | (Ix & ~Lt);
+    }
+    double Mins[W];
+    int64_t Args[W];
+    std::memcpy(Mins, &m, sizeof Mins);
+    std::memcpy(Args, &Ix, sizeof Args);
+    for (int l = 0; l < W; ++l) {
+      const size_t i = static_cast<size_t>(Args[l]);
+      if (Mins[l] < Best || (Mins[l] == Best && i < Arg)) {
+        Best = Mins[l];
+        Arg = i;
+      }
+    }
+  }
+#endif
+  for (; j < n; ++j)
+    if (x[j] < Best) {
+      Best = x[j];
+      Arg = j;
+    }
+  return Arg;
+}
+
+// Row g of the merged pair from rows f and g: Rg[k] = the Lance-Williams distance of
+// slot k to the union for every slot of positive size, +infinity for the others
+// (slots no longer active).
+template <TClusterMethod Method>
+void UpdateRowScalar(double* Rg, const double* Rf, const double* Size, size_t m, double Alpha, double Dfg, double nf,
+                     double ng) {
+  for (size_t k = 0; k < m; ++k)
+    Rg[k] = Size[k] > 0 ? LanceWilliams(Method, Alpha, Rf[k], Rg[k], Dfg, nf, ng, Size[k])
+                        : std::numeric_limits<double>::infinity();
+}
+
+// The same, several slots at once: element by element in the scalar formula's order.
+template <TClusterMethod Method, int W>
+NUV_KERNEL_INLINE void UpdateRowW(double* __restrict Rg, const double* __restrict Rf, const double* __restrict Size,
+                                  size_t m, double Alpha, double Dfg, double nf, double ng) {
+  size_t k = 0;
+#if defined(NUV_SIMD_VECTORS)
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  using V = typename simd::Vec<W>::Type;
+  typedef int64_t VI __attribute__((vector_size(W * sizeof(double))));
+  const VI InfBits = reinterpret_cast<VI>(Inf - V{});
+  for (; k + W <= m; k += W) {
+    const V Dfk = NUV_VEC_LOAD(W, Rf + k), Dgk = NUV_VEC_LOAD(W, Rg + k), nk = NUV_VEC_LOAD(W, Size + k);
+    V d;
+    if constexpr (Method == TClusterMethod::cmSingleLink || Method == TClusterMethod::cmCompleteLink) {
+      // std::min(Dfk, Dgk) is Dgk < Dfk ? Dgk : Dfk, std::max(Dfk, Dgk) is Dfk < Dgk ? Dgk : Dfk.
+      const VI TakeG = Method == TClusterMethod::cmSingleLink ? Dgk < Dfk : Dfk < Dgk;
+      d = reinterpret_cast<V>((reinterpret_cast<VI>(Dgk) & TakeG) | (reinterpret_cast<VI>(Dfk) & ~TakeG));
+    } else if constexpr (Method == TClusterMethod::cmWard)
+      d = (Dfk * (nf + nk) + Dgk * (ng + nk) - Dfg * nk) / (nf + ng + nk);
+    else if constexpr (Method == TClusterMethod::cmAvgLink)
+      d = (Dfk + Dgk) / 2;
+    else if constexpr (Method == TClusterMethod::cmFlexLink)
+      d = Alpha * (Dfk + Dgk) + (1 - 2 * Alpha) * Dfg;
+    else
+      d = Dfk * nf / (nf + ng) + Dgk * ng / (nf + ng);
+    const VI Live = nk > 0.0;
+    NUV_VEC_AT(W, Rg + k) = reinterpret_cast<V>((reinterpret_cast<VI>(d) & Live) | (InfBits & ~Live));
+  }
+#endif
+  UpdateRowScalar<Method>(Rg + k, Rf + k, Size + k, m - k, Alpha, Dfg, nf, ng);
+}
+
+using TFirstMinFn = size_t (*)(const double*, size_t, double);
+using TUpdateRowFn = void (*)(double*, const double*, const double*, size_t, double, double, double, double);
+
+size_t FirstMinBaseline(const double* x, size_t n, double Bound) { return FirstMinW<simd::WidthBaseline>(x, n, Bound); }
+NUV_TARGET_AVX2 size_t FirstMinAVX2(const double* x, size_t n, double Bound) {
+  return FirstMinW<simd::WidthAVX2>(x, n, Bound);
+}
+NUV_TARGET_AVX512 size_t FirstMinAVX512(const double* x, size_t n, double Bound) {
+  return FirstMinW<simd::WidthAVX512>(x, n, Bound);
+}
+
+template <TClusterMethod Method>
+void UpdateRowBaseline(double* Rg, const double* Rf, const double* Size, size_t m, double Alpha, double Dfg, double nf,
+                       double ng) {
+  UpdateRowW<Method, simd::WidthBaseline>(Rg, Rf, Size, m, Alpha, Dfg, nf, ng);
+}
+template <TClusterMethod Method>
+NUV_TARGET_AVX2 void UpdateRowAVX2(double* Rg, const double* Rf, const double* Size, size_t m, double Alpha, double Dfg,
+                                   double nf, double ng) {
+  UpdateRowW<Method, simd::WidthAVX2>(Rg, Rf, Size, m, Alpha, Dfg, nf, ng);
+}
+template <TClusterMethod Method>
+NUV_TARGET_AVX512 void UpdateRowAVX512(double* Rg, const double* Rf, const double* Size, size_t m, double Alpha,
+                                       double Dfg, double nf, double ng) {
+  UpdateRowW<Method, simd::WidthAVX512>(Rg, Rf, Size, m, Alpha, Dfg, nf, ng);
+}
+// The row update of the level in use; an unknown rule stays scalar.
+template <TClusterMethod Method>
+TUpdateRowFn UpdateRowFn() {
+  if constexpr (Method <= TClusterMethod::cmUpgma)
+    return simd::SimdPick<TUpdateRowFn>(UpdateRowBaseline<Method>, UpdateRowAVX2<Method>, UpdateRowAVX512<Method>);
+  else
+    return UpdateRowScalar<Method>;
+}
+
+// The working array of the cached search is m x m (row-major) over the active
+// slots and some inactive ones, in ascending slot order; an inactive slot has size 0
+// and +infinity wherever a scan of an active row meets it, and its own row is read
+// no more. Once half the slots are inactive the array is packed to the active ones
+// (the order kept, so the order of pairs is too): every scan runs over contiguous
+// rows at most twice as long as the active set.
+bool TimeToPack(size_t m, size_t Live) { return m >= 64 && 2 * Live <= m; }
+
+// Packs D to the slots of positive size, in order, into a Live x Live array at the
+// same address; returns each old slot's new index (m for inactive ones). Every
+// element moves to a lower or equal position, later ones later, so the copy runs in
+// place.
+std::vector<size_t> PackSlots(double* D, size_t m, const std::vector<double>& Size, size_t Live) {
+  std::vector<size_t> NewOf(m, m);
+  size_t p = 0;
+  for (size_t a = 0; a < m; ++a)
+    if (Size[a] > 0) NewOf[a] = p++;
+  for (size_t a = 0; a < m; ++a) {
+    if (NewOf[a] == m) continue;
+    const double* From = D + a * m;
+    double* To = D + NewOf[a] * Live;
+    for (size_t b = 0; b < m; ++b)
+      if (NewOf[b] < m) To[NewOf[b]] = From[b];
+  }
+  return NewOf;
+}
+
+// The values of the active slots moved to their new indices.
+template <class T>
+void PackValues(std::vector<T>& V, const std::vector<size_t>& NewOf) {
+  for (size_t a = 0; a < NewOf.size(); ++a)
+    if (NewOf[a] < NewOf.size()) V[NewOf[a]] = V[a];
+}
+
 // The plain search, each row's least distance to a later active slot cached.
 template <TClusterMethod Method>
 bool CachedSearch(double Alpha, double* D, size_t N, std::vector<int>& Dend, std::vector<double>& MDist,
                   const std::function<bool(int)>& BeforeStep) {
-  auto At = [D, N](size_t a, size_t b) -> double& { return D[a * N + b]; };
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  const TFirstMinFn FirstMin = simd::SimdPick<TFirstMinFn>(FirstMinBaseline, FirstMinAVX2, FirstMinAVX512);
+  const TUpdateRowFn UpdateRow = UpdateRowFn<Method>();
+  size_t m = N, Live = N;
   std::vector<int> Id(N);
   std::vector<double> Size(N, 1.0);
   for (size_t i = 0; i < N; ++i) Id[i] = static_cast<int>(i) + 1;
-  // Active slots in ascending order, and per active slot a the least distance to a
-  // later active slot (strictly below uc_MaxReal) and the first slot giving it (-1:
-  // none). The pair search over these row minima finds the same first pair as a
-  // search over all pairs in row-major order.
-  std::vector<size_t> Active(N);
-  std::iota(Active.begin(), Active.end(), size_t{0});
+  // Per slot a the least distance to a later slot (strictly below uc_MaxReal) and the
+  // first slot giving it (-1: none). The pair search over these row minima finds the
+  // same first pair as a search over all pairs in row-major order.
   std::vector<double> RowMin(N, uc_MaxReal);
   std::vector<ptrdiff_t> RowArg(N, -1);
-  std::vector<size_t> PosOf(N);  // position of a slot in Active
-  auto RescanRow = [&](size_t Pos) {
-    const size_t a = Active[Pos];
-    double Best = uc_MaxReal;
-    ptrdiff_t Arg = -1;
-    const double* Row = D + a * N;
-    for (size_t p = Pos + 1; p < Active.size(); ++p) {
-      const size_t b = Active[p];
-      if (Row[b] < Best) {
-        Best = Row[b];
-        Arg = static_cast<ptrdiff_t>(b);
-      }
-    }
-    RowMin[a] = Best;
-    RowArg[a] = Arg;
+  auto RescanRow = [&](size_t a) {
+    const size_t j = a + 1 + FirstMin(D + a * m + a + 1, m - a - 1, uc_MaxReal);
+    RowArg[a] = j < m ? static_cast<ptrdiff_t>(j) : -1;
+    RowMin[a] = j < m ? D[a * m + j] : uc_MaxReal;
   };
-  for (size_t p = 0; p < N; ++p) RescanRow(p);
+  for (size_t a = 0; a < N; ++a) RescanRow(a);
 
   const int n = static_cast<int>(N);
   for (int s = 1; s < n; ++s) {
     if (!BeforeStep(s)) return false;
-    size_t f = Active[0], g = Active[1];
-    double Best = uc_MaxReal;
-    bool Found = false;
-    for (size_t a : Active) {
-      if (RowArg[a] >= 0 && RowMin[a] < Best) {
-        Best = RowMin[a];
-        f = a;
-        g = static_cast<size_t>(RowArg[a]);
-        Found = true;
-      }
+    size_t f = FirstMin(RowMin.data(), m, uc_MaxReal), g;
+    double Dfg;
+    if (f < m) {
+      g = static_cast<size_t>(RowArg[f]);
+      Dfg = RowMin[f];
+    } else {  // no distance below uc_MaxReal: the first two active slots
+      f = 0;
+      while (Size[f] == 0) ++f;
+      g = f + 1;
+      while (Size[g] == 0) ++g;
+      Dfg = D[f * m + g];
     }
-    const double Dfg = Found ? Best : At(f, g);
     const size_t si = static_cast<size_t>(s - 1);
     Dend[si * 2] = Id[f];
     Dend[si * 2 + 1] = Id[g];
     MDist[si] = Dfg;
 
     const double nf = Size[f], ng = Size[g];
-    const double* Rf = D + f * N;
-    double* Rg = D + g * N;
-    for (size_t k : Active) {
-      if (k == f || k == g) continue;
-      const double dk = LanceWilliams(Method, Alpha, Rf[k], Rg[k], Dfg, nf, ng, Size[k]);
-      At(k, g) = dk;
-      Rg[k] = dk;
-    }
+    Size[f] = 0.0;
+    double* Rg = D + g * m;
+    UpdateRow(Rg, D + f * m, Size.data(), m, Alpha, Dfg, nf, ng);
     Id[g] = n + s;
     Size[g] = nf + ng;
     Id[f] = 0;
-    Size[f] = 0.0;
+    RowMin[f] = uc_MaxReal;
+    RowArg[f] = -1;
+    --Live;
 
-    // Slot f leaves the active list; the row minima that involve f or g follow.
-    Active.erase(std::find(Active.begin(), Active.end(), f));
-    for (size_t p = 0; p < Active.size(); ++p) PosOf[Active[p]] = p;
-    for (size_t p = 0; p < Active.size(); ++p) {
-      const size_t k = Active[p];
-      if (k >= g) break;
+    // Column g from row g, column f out of the scans; then, row by row, the minima
+    // that involve f or g (a row's entries are final once its turn comes).
+    for (size_t k = 0; k < m; ++k) {
+      if (Size[k] == 0) continue;  // inactive: its row is read no more
+      double* Rk = D + k * m;
+      if (k != g) Rk[g] = Rg[k];
+      if (k >= g) continue;
+      if (k < f) Rk[f] = Inf;
       if (RowArg[k] == static_cast<ptrdiff_t>(f) || RowArg[k] == static_cast<ptrdiff_t>(g)) {
-        RescanRow(p);
+        RescanRow(k);
       } else {
-        const double dk = At(k, g);
+        const double dk = Rk[g];
         if (dk < RowMin[k] || (dk == RowMin[k] && RowArg[k] >= 0 && g < static_cast<size_t>(RowArg[k]))) {
           RowMin[k] = dk;
           RowArg[k] = static_cast<ptrdiff_t>(g);
         }
       }
     }
-    RescanRow(PosOf[g]);
+    RescanRow(g);
+
+    if (TimeToPack(m, Live)) {
+      const std::vector<size_t> NewOf = PackSlots(D, m, Size, Live);
+      for (size_t a = 0; a < m; ++a)
+        if (RowArg[a] >= 0) RowArg[a] = static_cast<ptrdiff_t>(NewOf[static_cast<size_t>(RowArg[a])]);
+      PackValues(Id, NewOf);
+      PackValues(Size, NewOf);
+      PackValues(RowMin, NewOf);
+      PackValues(RowArg, NewOf);
+      m = Live;
+    }
   }
   return true;
 }

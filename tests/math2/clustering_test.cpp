@@ -607,7 +607,8 @@ TEST_F(ClusterTest, AgglomAgainstReference) {
 // Euclidean distances (exact integers), and a user distance with few values (not a
 // metric), plus distances that the fast searches leave to the plain one (a NaN,
 // -0.0, values at or beyond uc_MaxReal). Every rule must give the plain search's
-// merges, ids and heights bit for bit, whatever way it finds them.
+// merges, ids and heights bit for bit, whatever way it finds them (the larger cases
+// also pack the cached search's working array, some of them more than once).
 TEST_F(ClusterTest, AgglomManyTiesAgainstReference) {
   const TClusterMethod Methods[] = {TClusterMethod::cmSingleLink, TClusterMethod::cmCompleteLink,
                                     TClusterMethod::cmWard,       TClusterMethod::cmAvgLink,
@@ -624,7 +625,8 @@ TEST_F(ClusterTest, AgglomManyTiesAgainstReference) {
       {90, 0, 0, TDistMode::dmUserDef, 0},     {60, 0, 0, TDistMode::dmUserDef, 1},
       {60, 0, 0, TDistMode::dmUserDef, 2},     {60, 0, 0, TDistMode::dmUserDef, 3},
       {100, 4, 2, TDistMode::dmEuclid, 0},     {40, 2, 3, TDistMode::dmManhattan, 4},
-      {40, 2, 3, TDistMode::dmEuclid, 5},
+      {40, 2, 3, TDistMode::dmEuclid, 5},      {300, 2, 4, TDistMode::dmManhattan, 0},
+      {140, 0, 0, TDistMode::dmUserDef, 2},    {140, 0, 0, TDistMode::dmUserDef, 3},
   };
   uint64_t Seed = 7;
   for (const TTieCase& C : Cases) {
