@@ -633,29 +633,25 @@ double ScanDegrees(const std::string& Text, int& Position, bool AllowSign, int& 
     ++i;
   }
   double Deg = 0, Min = 0, Sec = 0;
-  bool DegPoint = false, MinPoint = false, SecPoint = false;
+  bool Point = false;
   size_t End = 0;
-  if (!MatchAnglePart(S, i, End, Deg, DegPoint)) return 0;
+  if (!MatchAnglePart(S, i, End, Deg, Point)) return 0;
   int Found = 0;
   if (const size_t Mark = DegreeSignAt(S, End); Mark > 0) {
     End += Mark;
-    size_t MinEnd = 0;
-    double MinValue = 0;
-    if (!DegPoint && MatchAnglePart(S, SkipBlanks(S, End), MinEnd, MinValue, MinPoint) && MinEnd < S.size() &&
-        S[MinEnd] == '\'') {
-      if (MinValue >= 60) return 0;
-      Min = MinValue;
-      End = MinEnd + 1;
-      Found = 1;
-      size_t SecEnd = 0;
-      double SecValue = 0;
-      if (!MinPoint && MatchAnglePart(S, SkipBlanks(S, End), SecEnd, SecValue, SecPoint) && SecEnd < S.size() &&
-          S[SecEnd] == '"') {
-        if (SecValue >= 60) return 0;
-        Sec = SecValue;
-        End = SecEnd + 1;
-        Found = 2;
-      }
+    // Then the minutes (') and the seconds ("), each only after a part without a
+    // decimal point; a part of 60 or more makes the text invalid.
+    double* const Parts[2] = {&Min, &Sec};
+    for (const char Sign : {'\'', '"'}) {
+      size_t PartEnd = 0;
+      double Value = 0;
+      if (Point || !MatchAnglePart(S, SkipBlanks(S, End), PartEnd, Value, Point) || PartEnd >= S.size() ||
+          S[PartEnd] != Sign)
+        break;
+      if (Value >= 60) return 0;
+      *Parts[Found] = Value;
+      End = PartEnd + 1;
+      ++Found;
     }
   }
   if (!EndScan(End, Position)) return 0;
