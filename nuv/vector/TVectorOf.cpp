@@ -809,13 +809,19 @@ void TVectorOf<T>::SortElems(bool Ascending, int RangeFirst, int RangeLast) {
                            Ascending, [] {});
   } else {
     // The handler may shorten the vector: the storage is fetched again for every
-    // comparison and the range is cut to the new length.
-    CombSortPositionsByKey(
-        RangeFirst, RangeLast, Ascending, [this](int k) { return FVec[static_cast<size_t>(k - 1)]; },
+    // comparison, and pairs beyond the shortest length met are left alone.
+    int Limit = RangeLast;
+    CombSortPositions(
+        RangeFirst, RangeLast,
+        [&](int i, int j) {
+          if (j > Limit) return false;
+          const T a = FVec[static_cast<size_t>(i - 1)], b = FVec[static_cast<size_t>(j - 1)];
+          return Ascending ? a > b : a < b;
+        },
         [&](int i, int j) {
           std::swap(FVec[static_cast<size_t>(i - 1)], FVec[static_cast<size_t>(j - 1)]);
           SortExchange(0, i, j, 0, 0);
-          if (RangeLast > FNElem) RangeLast = FNElem;
+          Limit = std::min(Limit, FNElem);
           return true;
         });
   }
