@@ -7,6 +7,7 @@
 #include "nuv/matrix/TIntMatrix.h"
 #include "nuv/matrix/TMat3D.h"
 #include "nuv/matrix/TMat4D.h"
+#include "nuv/matrix/TMatNDCore.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/matrix/TMatrixCore.h"
 #include "nuv/matrix/svd.h"

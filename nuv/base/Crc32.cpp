@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "nuv/base/HexDigits.h"
+
 namespace nuv {
 
 namespace {
@@ -48,11 +50,10 @@ void FeedCRC32Lanes(const void* Data, size_t NElem, size_t ElemSize, uint32_t* L
 }
 
 std::string CRC32LanesToString(const uint32_t* Lanes, size_t NLanes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string Text(NLanes * 8, '0');
   for (size_t j = 0; j < NLanes; ++j) {
     const uint32_t V = ~Lanes[j];
-    for (int d = 0; d < 8; ++d) Text[j * 8 + static_cast<size_t>(d)] = kDigits[(V >> (28 - 4 * d)) & 0xF];
+    for (int d = 0; d < 8; ++d) Text[j * 8 + static_cast<size_t>(d)] = hex::kDigits[(V >> (28 - 4 * d)) & 0xF];
   }
   return Text;
 }

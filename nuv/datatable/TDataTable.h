@@ -855,6 +855,14 @@ class NUV_API TDataTable : public TComponent {
   bool IsCategorical(int c) const;
   // Whether the matrix has the table's size, so that its store matches FCState.
   bool MatrixInStep() const;
+  // ChangedData, ChangedCellStates, ChangedSetup, ChangedNames, ChangedAttrib: after
+  // the whole table was replaced.
+  void ChangedAll();
+  // Replaces the whole table by what a reader found: with the change handlers paused
+  // the table is resized to NC x NR and, when it then has that size, Fill stores the
+  // content; then ChangedAll. 0 on success; 1 when the table cannot take the size, 2
+  // when a handler of OnResize reshaped it (no events then).
+  int ReplaceContent(int NC, int NR, const std::function<void()>& Fill);
   // Adopts the matrix's size when it differs from the table's (defaults for new
   // columns and rows, OnResize); for matrices resized behind the table's back.
   void AdoptMatrixSize();
@@ -884,6 +892,13 @@ class NUV_API TDataTable : public TComponent {
   void MirrorLines(bool ByCols);
   // The events of a rearrangement: data, cell states, attributes, names, set-up.
   void ChangedLayout();
+  // InsertColumn / InsertRow (ByCols false), RemoveColumn / RemoveRow, and their item
+  // steps.
+  void InsertLine(bool ByCols, int ix);
+  void RemoveLine(bool ByCols, int ix);
+  bool NoItemHandlers(bool ByCols) const;
+  void SetLineCells(bool ByCols, int To, int From);
+  void MoveLineItems(bool ByCols, int To, int From, bool AllLabels);
   // Bulk bodies of InsertRow/RemoveRow/InsertColumn/RemoveColumn for a table without
   // the handlers that the item setters would call.
   void ShiftRowsDown(int ix);

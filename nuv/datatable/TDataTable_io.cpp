@@ -536,17 +536,33 @@ int TDataTable::ImportAscText(std::string_view Text, size_t& Consumed, TImportCo
   return 0;
 }
 
-bool TDataTable::TakeImport(TImportContent& C) {
-  const size_t NC = static_cast<size_t>(C.NC), NR = static_cast<size_t>(C.NR);
+void TDataTable::ChangedAll() {
+  ChangedData();
+  ChangedCellStates();
+  ChangedSetup();
+  ChangedNames();
+  ChangedAttrib();
+}
+
+int TDataTable::ReplaceContent(int NC, int NR, const std::function<void()>& Fill) {
   {
     TChangeHandlersPause Pause(*this, true);
     try {
-      Resize(C.NC, C.NR);
+      Resize(NC, NR);
     } catch (const ENUVDataTableError&) {
-      return false;
+      return 1;
     }
     // A handler of OnResize may have reshaped the table.
-    if (FNrOfCols != C.NC || FNrOfRows != C.NR || !MatrixInStep()) return false;
+    if (FNrOfCols != NC || FNrOfRows != NR || !MatrixInStep()) return 2;
+    Fill();
+  }
+  ChangedAll();
+  return 0;
+}
+
+bool TDataTable::TakeImport(TImportContent& C) {
+  const size_t NC = static_cast<size_t>(C.NC), NR = static_cast<size_t>(C.NR);
+  return ReplaceContent(C.NC, C.NR, [&] {
     FComment = RemoveControlChars(C.Comment);
     for (size_t c = 0; c < NC; ++c) {
       FColName[c] = C.HasColNames ? Cut(C.ColNames[c], MaxDTNameLength) : "C-" + std::to_string(c + 1);
@@ -560,13 +576,7 @@ bool TDataTable::TakeImport(TImportContent& C) {
     if (C.States.empty()) std::fill(FCState.begin(), FCState.end(), uint8_t{0});
     else std::copy(C.States.begin(), C.States.end(), FCState.begin());
     std::copy(C.Values.begin(), C.Values.end(), NumericData.FMat->Data());
-  }
-  ChangedData();
-  ChangedCellStates();
-  ChangedSetup();
-  ChangedNames();
-  ChangedAttrib();
-  return true;
+  }) == 0;
 }
 
 void TDataTable::PlaceImport(const TImportContent& C, int PosX, int PosY, bool ReplaceIDs) {
@@ -1479,15 +1489,7 @@ bool TDataTable::TakeXmlContent(TXmlContent& C) {
       States[Lin] = C.CellSt[i];
     }
   }
-  {
-    TChangeHandlersPause Pause(*this, true);
-    try {
-      Resize(static_cast<int>(NC), static_cast<int>(NR));
-    } catch (const ENUVDataTableError&) {
-      return C.Fail("the table cannot take " + std::to_string(NC) + " columns and " + std::to_string(NR) + " rows");
-    }
-    if (FNrOfCols != C.NC || FNrOfRows != C.NR || !MatrixInStep())
-      return C.Fail("the table was resized while it took the text");
+  switch (ReplaceContent(static_cast<int>(NC), static_cast<int>(NR), [&] {
     FComment = RemoveControlChars(C.Comment);
     FColName = std::move(ColNames);
     FRowName = std::move(RowNames);
@@ -1496,13 +1498,12 @@ bool TDataTable::TakeXmlContent(TXmlContent& C) {
     FVType = std::move(Types);
     FCState = std::move(States);
     std::copy(Values.begin(), Values.end(), NumericData.FMat->Data());
+  })) {
+    case 0: return true;
+    case 1:
+      return C.Fail("the table cannot take " + std::to_string(NC) + " columns and " + std::to_string(NR) + " rows");
+    default: return C.Fail("the table was resized while it took the text");
   }
-  ChangedData();
-  ChangedCellStates();
-  ChangedSetup();
-  ChangedNames();
-  ChangedAttrib();
-  return true;
 }
 
 // Runs one XML reader: Read calls its transport with a parse step; a failure is noted

@@ -64,6 +64,23 @@ int CompareNames(const std::string& A, const std::string& B, bool IgnoreCase) {
   return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
 }
 
+// The header items of a line inserted at ix (1-based): items ix..n-1 move one place
+// up (the last falls off) and item ix becomes Empty.
+template <class T>
+void OpenItem(std::vector<T>& A, int ix, T Empty) {
+  const auto From = static_cast<std::ptrdiff_t>(ix - 1);
+  std::move_backward(A.begin() + From, A.end() - 1, A.end());
+  A[static_cast<size_t>(ix - 1)] = std::move(Empty);
+}
+
+// The header items of a line removed at ix: items ix + 1..n move one place down (the
+// last keeps its value until the table shrinks).
+template <class T>
+void CloseItem(std::vector<T>& A, int ix) {
+  const auto From = static_cast<std::ptrdiff_t>(ix);
+  std::move(A.begin() + From, A.end(), A.begin() + From - 1);
+}
+
 }  // namespace
 
 // ---- resizing ----
@@ -155,11 +172,8 @@ void TDataTable::SetNrRows(int Nr) { Resize(FNrOfCols, Nr); }
 void TDataTable::ShiftRowsDown(int ix) {
   const int N = FNrOfRows;
   const size_t NR = static_cast<size_t>(N);
-  const auto From = static_cast<std::ptrdiff_t>(ix - 1);
-  std::move_backward(FRowAtt.begin() + From, FRowAtt.end() - 1, FRowAtt.end());
-  FRowAtt[static_cast<size_t>(ix - 1)] = 0;
-  std::move_backward(FRowName.begin() + From, FRowName.end() - 1, FRowName.end());
-  FRowName[static_cast<size_t>(ix - 1)].clear();
+  OpenItem(FRowAtt, ix, 0);
+  OpenItem(FRowName, ix, TDTNameStr());
   const size_t Moved = static_cast<size_t>(N - ix);
   double* Values = NumericData.FMat->Data();
   for (int c = 1; c <= FNrOfCols; ++c) {
@@ -177,9 +191,8 @@ void TDataTable::ShiftRowsDown(int ix) {
 void TDataTable::ShiftRowsUp(int ix) {
   const int N = FNrOfRows;
   const size_t NR = static_cast<size_t>(N);
-  const auto From = static_cast<std::ptrdiff_t>(ix);
-  std::move(FRowAtt.begin() + From, FRowAtt.end(), FRowAtt.begin() + From - 1);
-  std::move(FRowName.begin() + From, FRowName.end(), FRowName.begin() + From - 1);
+  CloseItem(FRowAtt, ix);
+  CloseItem(FRowName, ix);
   const size_t Moved = static_cast<size_t>(N - ix);
   double* Values = NumericData.FMat->Data();
   for (int c = 1; c <= FNrOfCols; ++c) {
@@ -195,11 +208,8 @@ void TDataTable::ShiftRowsUp(int ix) {
 void TDataTable::ShiftColsRight(int ix) {
   const int N = FNrOfCols;
   const size_t NR = static_cast<size_t>(FNrOfRows);
-  const auto From = static_cast<std::ptrdiff_t>(ix - 1);
-  std::move_backward(FColAtt.begin() + From, FColAtt.end() - 1, FColAtt.end());
-  FColAtt[static_cast<size_t>(ix - 1)] = 0;
-  std::move_backward(FColName.begin() + From, FColName.end() - 1, FColName.end());
-  FColName[static_cast<size_t>(ix - 1)].clear();
+  OpenItem(FColAtt, ix, 0);
+  OpenItem(FColName, ix, TDTNameStr());
   // A moved column takes its scale; its labels arrive only when it is categorical.
   for (int c = N; c > ix; --c) {
     TVTypeSpec& To = FVType[static_cast<size_t>(c - 1)];
@@ -229,9 +239,8 @@ void TDataTable::ShiftColsRight(int ix) {
 void TDataTable::ShiftColsLeft(int ix) {
   const int N = FNrOfCols;
   const size_t NR = static_cast<size_t>(FNrOfRows);
-  const auto From = static_cast<std::ptrdiff_t>(ix);
-  std::move(FColAtt.begin() + From, FColAtt.end(), FColAtt.begin() + From - 1);
-  std::move(FColName.begin() + From, FColName.end(), FColName.begin() + From - 1);
+  CloseItem(FColAtt, ix);
+  CloseItem(FColName, ix);
   // Labels move only with categorical columns; a numeric column keeps the labels
   // that its new place held.
   for (int c = ix; c < N; ++c) {
@@ -253,106 +262,102 @@ void TDataTable::ShiftColsLeft(int ix) {
   std::memmove(St + static_cast<size_t>(ix - 1) * NR, St + static_cast<size_t>(ix) * NR, Moved);
 }
 
-void TDataTable::InsertRow(int ix) {
+// Whether the bulk body may stand for the item setters: none of the handlers that they
+// would call is assigned (the scale-type setter of a column also calls OnChangeSetup).
+bool TDataTable::NoItemHandlers(bool ByCols) const {
+  return !FOnChange && !(ByCols && FOnChangeSetup) && !FOnChangeNames && !FOnChangeAttrib && !FOnChangeCellSt;
+}
+
+// The values, then the states of line To through SetElem and SetCellState: those of
+// line From, or 0 (From = 0, outside the table).
+void TDataTable::SetLineCells(bool ByCols, int To, int From) {
+  for (int k = 1; k <= (ByCols ? FNrOfRows : FNrOfCols); ++k)
+    ByCols ? SetElem(To, k, GetElem(From, k)) : SetElem(k, To, GetElem(k, From));
+  for (int k = 1; k <= (ByCols ? FNrOfRows : FNrOfCols); ++k)
+    ByCols ? SetCellState(To, k, GetCellState(From, k)) : SetCellState(k, To, GetCellState(k, From));
+}
+
+// Line To takes the items of line From through the setters, so that every
+// notification fires: attribute, name (a column also its scale type and, with
+// AllLabels or when it is categorical, its labels), values and states.
+void TDataTable::MoveLineItems(bool ByCols, int To, int From, bool AllLabels) {
+  if (ByCols) {
+    SetColAttrib(To, GetColAttrib(From));
+    SetColName(To, GetColName(From));
+    SetMScaleType(To, GetMScaleType(From));
+    const TMScaleType Moved = GetMScaleType(From);
+    if (AllLabels || Moved == TMScaleType::stNominal || Moved == TMScaleType::stOrdinal)
+      for (int k = 1; k <= MaxNominalIDs; ++k) SetNominalID(To, k, GetNominalID(From, k));
+  } else {
+    SetRowAttrib(To, GetRowAttrib(From));
+    SetRowName(To, GetRowName(From));
+  }
+  SetLineCells(ByCols, To, From);
+}
+
+void TDataTable::InsertLine(bool ByCols, int ix) {
   AdoptMatrixSize();
-  if (ix < 1 || static_cast<int64_t>(ix) > static_cast<int64_t>(FNrOfRows) + 1 || FNrOfRows == INT32_MAX) return;
+  const int N = ByCols ? FNrOfCols : FNrOfRows;
+  if (ix < 1 || static_cast<int64_t>(ix) > static_cast<int64_t>(N) + 1 || N == INT32_MAX) return;
   {
     TMatrixChangeDetach Detach(*this);
-    SetNrRows(FNrOfRows + 1);
-    if (!FOnChange && !FOnChangeNames && !FOnChangeAttrib && !FOnChangeCellSt && MatrixInStep() &&
-        ix <= FNrOfRows) {
-      ShiftRowsDown(ix);
+    if (ByCols)
+      SetNrCols(FNrOfCols + 1);
+    else
+      SetNrRows(FNrOfRows + 1);
+    const int Last = ByCols ? FNrOfCols : FNrOfRows;
+    if (NoItemHandlers(ByCols) && MatrixInStep() && ix <= Last) {
+      if (ByCols)
+        ShiftColsRight(ix);
+      else
+        ShiftRowsDown(ix);
     } else {
       // Item by item through the setters, so that every notification fires.
-      for (int r = FNrOfRows; r > ix; --r) {
-        SetRowAttrib(r, GetRowAttrib(r - 1));
-        SetRowName(r, GetRowName(r - 1));
-        for (int c = 1; c <= FNrOfCols; ++c) SetElem(c, r, GetElem(c, r - 1));
-        for (int c = 1; c <= FNrOfCols; ++c) SetCellState(c, r, GetCellState(c, r - 1));
+      for (int i = Last; i > ix; --i) MoveLineItems(ByCols, i, i - 1, true);
+      if (ByCols) {
+        SetColAttrib(ix, 0);
+        SetColName(ix, "");
+        SetMScaleType(ix, TMScaleType::stInterval);
+        ClearNominalIDs(ix);
+      } else {
+        SetRowAttrib(ix, 0);
+        SetRowName(ix, "");
       }
-      SetRowAttrib(ix, 0);
-      SetRowName(ix, "");
-      for (int c = 1; c <= FNrOfCols; ++c) SetElem(c, ix, 0.0);
-      for (int c = 1; c <= FNrOfCols; ++c) SetCellState(c, ix, 0);
+      SetLineCells(ByCols, ix, 0);
     }
   }
   ChangedSetup();
 }
 
-void TDataTable::RemoveRow(int ix) {
+void TDataTable::RemoveLine(bool ByCols, int ix) {
   AdoptMatrixSize();
-  if (ix < 1 || ix > FNrOfRows || FNrOfRows < 2) return;
+  const int N = ByCols ? FNrOfCols : FNrOfRows;
+  if (ix < 1 || ix > N || N < 2) return;
   {
     TMatrixChangeDetach Detach(*this);
-    if (!FOnChange && !FOnChangeNames && !FOnChangeAttrib && !FOnChangeCellSt) {
-      ShiftRowsUp(ix);
+    if (NoItemHandlers(ByCols)) {
+      if (ByCols)
+        ShiftColsLeft(ix);
+      else
+        ShiftRowsUp(ix);
     } else {
-      const int N = FNrOfRows;
-      for (int r = ix; r < N; ++r) {
-        SetRowAttrib(r, GetRowAttrib(r + 1));
-        SetRowName(r, GetRowName(r + 1));
-        for (int c = 1; c <= FNrOfCols; ++c) SetElem(c, r, GetElem(c, r + 1));
-        for (int c = 1; c <= FNrOfCols; ++c) SetCellState(c, r, GetCellState(c, r + 1));
-      }
+      for (int i = ix; i < N; ++i) MoveLineItems(ByCols, i, i + 1, false);
     }
-    SetNrRows(FNrOfRows - 1);
+    if (ByCols)
+      SetNrCols(FNrOfCols - 1);
+    else
+      SetNrRows(FNrOfRows - 1);
   }
   ChangedSetup();
 }
 
-void TDataTable::InsertColumn(int ix) {
-  AdoptMatrixSize();
-  if (ix < 1 || static_cast<int64_t>(ix) > static_cast<int64_t>(FNrOfCols) + 1 || FNrOfCols == INT32_MAX) return;
-  {
-    TMatrixChangeDetach Detach(*this);
-    SetNrCols(FNrOfCols + 1);
-    if (!FOnChange && !FOnChangeSetup && !FOnChangeNames && !FOnChangeAttrib && !FOnChangeCellSt &&
-        MatrixInStep() && ix <= FNrOfCols) {
-      ShiftColsRight(ix);
-    } else {
-      for (int c = FNrOfCols; c > ix; --c) {
-        SetColAttrib(c, GetColAttrib(c - 1));
-        SetColName(c, GetColName(c - 1));
-        SetMScaleType(c, GetMScaleType(c - 1));
-        for (int k = 1; k <= MaxNominalIDs; ++k) SetNominalID(c, k, GetNominalID(c - 1, k));
-        for (int r = 1; r <= FNrOfRows; ++r) SetElem(c, r, GetElem(c - 1, r));
-        for (int r = 1; r <= FNrOfRows; ++r) SetCellState(c, r, GetCellState(c - 1, r));
-      }
-      SetColAttrib(ix, 0);
-      SetColName(ix, "");
-      SetMScaleType(ix, TMScaleType::stInterval);
-      ClearNominalIDs(ix);
-      for (int r = 1; r <= FNrOfRows; ++r) SetElem(ix, r, 0.0);
-      for (int r = 1; r <= FNrOfRows; ++r) SetCellState(ix, r, 0);
-    }
-  }
-  ChangedSetup();
-}
+void TDataTable::InsertRow(int ix) { InsertLine(false, ix); }
 
-void TDataTable::RemoveColumn(int ix) {
-  AdoptMatrixSize();
-  if (ix < 1 || ix > FNrOfCols || FNrOfCols < 2) return;
-  {
-    TMatrixChangeDetach Detach(*this);
-    if (!FOnChange && !FOnChangeSetup && !FOnChangeNames && !FOnChangeAttrib && !FOnChangeCellSt) {
-      ShiftColsLeft(ix);
-    } else {
-      const int N = FNrOfCols;
-      for (int c = ix; c < N; ++c) {
-        SetColAttrib(c, GetColAttrib(c + 1));
-        SetColName(c, GetColName(c + 1));
-        SetMScaleType(c, GetMScaleType(c + 1));
-        const TMScaleType Moved = GetMScaleType(c + 1);
-        if (Moved == TMScaleType::stNominal || Moved == TMScaleType::stOrdinal)
-          for (int k = 1; k <= MaxNominalIDs; ++k) SetNominalID(c, k, GetNominalID(c + 1, k));
-        for (int r = 1; r <= FNrOfRows; ++r) SetElem(c, r, GetElem(c + 1, r));
-        for (int r = 1; r <= FNrOfRows; ++r) SetCellState(c, r, GetCellState(c + 1, r));
-      }
-    }
-    SetNrCols(FNrOfCols - 1);
-  }
-  ChangedSetup();
-}
+void TDataTable::RemoveRow(int ix) { RemoveLine(false, ix); }
+
+void TDataTable::InsertColumn(int ix) { InsertLine(true, ix); }
+
+void TDataTable::RemoveColumn(int ix) { RemoveLine(true, ix); }
 
 // ---- exchanging and mirroring ----
 
@@ -618,11 +623,7 @@ void TDataTable::CopyContentsFrom(const TDataTable* ExtTab) {
                     static_cast<size_t>(Nr));
     }
   }
-  ChangedData();
-  ChangedCellStates();
-  ChangedSetup();
-  ChangedNames();
-  ChangedAttrib();
+  ChangedAll();
   FireResize(OldC, OldR, FNrOfCols, FNrOfRows);
 }
 

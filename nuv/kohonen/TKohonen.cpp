@@ -10,6 +10,7 @@
 
 #include "nuv/matrix/MatXmlIO.h"
 #include "nuv/platform/Random.h"
+#include "nuv/platform/SimdKernels.h"
 
 namespace nuv {
 
@@ -46,20 +47,10 @@ int ToIntSat(double V) {
   return static_cast<int>(V);
 }
 
-// Squared Euclidean distance of two vectors of N values, summed in index order.
-inline double SqrDist(const double* W, const double* X, int N) {
-  double S = 0.0;
-  for (int e = 0; e < N; ++e) {
-    const double d = W[e] - X[e];
-    S += d * d;
-  }
-  return S;
-}
-
 // The first cell (in storage order: x outermost, y inner) of least squared distance
 // to X below uc_MaxDouble (strict less-than, so ties go to the earlier cell); -1 when
 // there is none. Four cells are summed side by side, each in index order, which keeps
-// every distance bit-identical to SqrDist while hiding the latency of the additions.
+// every distance bit-identical to simd::SqDist while hiding the latency of the additions.
 int64_t Winner(const double* W, int64_t NCells, const double* X, int N, double& Best) {
   Best = uc_MaxDouble;
   int64_t BestCell = -1;
@@ -85,7 +76,7 @@ int64_t Winner(const double* W, int64_t NCells, const double* X, int N, double& 
     if (S3 < Best) { Best = S3; BestCell = c + 3; }
   }
   for (; c < NCells; ++c) {
-    const double S = SqrDist(W + static_cast<size_t>(c) * Stride, X, N);
+    const double S = simd::SqDist(W + static_cast<size_t>(c) * Stride, X, Stride);
     if (S < Best) {
       Best = S;
       BestCell = c;
@@ -144,12 +135,16 @@ void TKohonen::SetNrOfInSens(int Value) {
   if (Value <= 0) return;
   NewWeights(FSizeX, FSizeY, Value);
   FDataMat->ResizeAndClear(Value, FNrTrnObj);
-  FMeanVec->Resize(Value);
+  NewStatistics(Value);
+}
+
+void TKohonen::NewStatistics(int NrInSens) {
+  FMeanVec->Resize(NrInSens);
   FMeanVec->Fill(0.0);
-  FStdDevVec->Resize(Value);
+  FStdDevVec->Resize(NrInSens);
   FStdDevVec->Fill(0.0);
   FStandardized = false;
-  FNrInSens = Value;
+  FNrInSens = NrInSens;
 }
 
 void TKohonen::SetDataMat(const TMatrix* Value) {
@@ -158,12 +153,7 @@ void TKohonen::SetDataMat(const TMatrix* Value) {
   const int Nr = Value->NrOfRows();
   NewWeights(FSizeX, FSizeY, Nc);
   if (Value != FDataMat.get()) FDataMat->Clone(Value);
-  FMeanVec->Resize(Nc);
-  FMeanVec->Fill(0.0);
-  FStdDevVec->Resize(Nc);
-  FStdDevVec->Fill(0.0);
-  FStandardized = false;
-  FNrInSens = Nc;
+  NewStatistics(Nc);
   FNrTrnObj = Nr;
 }
 
@@ -268,7 +258,7 @@ void TKohonen::ContinueTraining() {
           const size_t Cell = static_cast<size_t>(xc - 1) * static_cast<size_t>(NY) + static_cast<size_t>(yc - 1);
           double* Wc = W + Cell * CellStride;
           double h = FCurAlpha;
-          if (xc != bx || yc != by) h = FCurAlpha / (std::sqrt(SqrDist(Wc, X, NE) - f) + 1.0);
+          if (xc != bx || yc != by) h = FCurAlpha / (std::sqrt(simd::SqDist(Wc, X, static_cast<size_t>(NE)) - f) + 1.0);
           for (int e = 0; e < NE; ++e) Wc[e] = Wc[e] + h * (X[e] - Wc[e]);
         }
       }

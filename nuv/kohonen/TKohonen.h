@@ -201,6 +201,8 @@ class NUV_API TKohonen : public TComponent {
  private:
   struct TContent;
   void NewWeights(int Nx, int Ny, int Ne);
+  // NrInSens inputs: both statistics vectors resized to it and zeroed, not standardised.
+  void NewStatistics(int NrInSens);
   void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
                 const std::string& DataID) const;
   bool TakeContent(TContent& Content);

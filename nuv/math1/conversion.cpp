@@ -9,6 +9,7 @@
 #include <limits>
 #include <string_view>
 
+#include "nuv/base/HexDigits.h"
 #include "nuv/base/Strings.h"
 #include "nuv/math1/scalar.h"
 
@@ -16,7 +17,6 @@ namespace nuv {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr const char* kDegreeSign = "\xC2\xB0";
 
 static_assert(std::endian::native == std::endian::little,
@@ -32,7 +32,7 @@ std::string PatternDigits(int Value, uint8_t Digits, int MaxDigits, int BitsPerD
   for (int i = 0; i < Count; ++i) {
     const int Shift = BitsPerDigit * i;
     const uint32_t Digit = Shift < 32 ? (Pattern >> Shift) & Mask : 0;
-    Text[static_cast<size_t>(Count - 1 - i)] = kHexDigits[Digit];
+    Text[static_cast<size_t>(Count - 1 - i)] = hex::kDigits[Digit];
   }
   return Text;
 }
@@ -42,17 +42,10 @@ std::string BytesToHex(const uint8_t* Bytes, size_t Count) {
   std::string Text;
   Text.reserve(2 * Count);
   for (size_t i = Count; i > 0; --i) {
-    Text += kHexDigits[Bytes[i - 1] >> 4];
-    Text += kHexDigits[Bytes[i - 1] & 15];
+    Text += hex::kDigits[Bytes[i - 1] >> 4];
+    Text += hex::kDigits[Bytes[i - 1] & 15];
   }
   return Text;
-}
-
-int HexDigitValue(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  return -1;
 }
 
 // Fills Bytes (least significant first) from the 2 * Count hexadecimal digits of
@@ -60,8 +53,8 @@ int HexDigitValue(char C) {
 bool HexToBytes(const std::string& Text, uint8_t* Bytes, size_t Count) {
   if (Text.size() != 2 * Count) return false;
   for (size_t i = 0; i < Count; ++i) {
-    const int Hi = HexDigitValue(Text[2 * i]);
-    const int Lo = HexDigitValue(Text[2 * i + 1]);
+    const int Hi = hex::DigitValue(Text[2 * i]);
+    const int Lo = hex::DigitValue(Text[2 * i + 1]);
     if (Hi < 0 || Lo < 0) return false;
     Bytes[Count - 1 - i] = static_cast<uint8_t>(Hi * 16 + Lo);
   }
@@ -128,7 +121,7 @@ bool MatchUnsignedRun(std::string_view S, size_t i, int Base, size_t& End, uint3
   uint64_t Acc = 0;
   size_t j = i;
   for (; j < S.size(); ++j) {
-    const int d = HexDigitValue(S[j]);
+    const int d = hex::DigitValue(S[j]);
     if (d < 0 || d >= Base) break;
     Acc = Acc * static_cast<uint64_t>(Base) + static_cast<uint64_t>(d);
     if (Acc > 0xFFFFFFFFull) return false;
@@ -364,6 +357,12 @@ enum class TDateField : uint8_t { Year4, Year2, MonthName, Month, Day, Hour, Min
 struct TDateParts {
   int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Milli = 0;
 };
+
+// The part each field gives, by TDateField (both year forms the year, both month forms
+// the month).
+constexpr int TDateParts::*kDatePartOf[] = {&TDateParts::Year,   &TDateParts::Year,   &TDateParts::Month,
+                                            &TDateParts::Month,  &TDateParts::Day,    &TDateParts::Hour,
+                                            &TDateParts::Minute, &TDateParts::Second, &TDateParts::Milli};
 
 }  // namespace
 
@@ -634,29 +633,25 @@ double ScanDegrees(const std::string& Text, int& Position, bool AllowSign, int& 
     ++i;
   }
   double Deg = 0, Min = 0, Sec = 0;
-  bool DegPoint = false, MinPoint = false, SecPoint = false;
+  bool Point = false;
   size_t End = 0;
-  if (!MatchAnglePart(S, i, End, Deg, DegPoint)) return 0;
+  if (!MatchAnglePart(S, i, End, Deg, Point)) return 0;
   int Found = 0;
   if (const size_t Mark = DegreeSignAt(S, End); Mark > 0) {
     End += Mark;
-    size_t MinEnd = 0;
-    double MinValue = 0;
-    if (!DegPoint && MatchAnglePart(S, SkipBlanks(S, End), MinEnd, MinValue, MinPoint) && MinEnd < S.size() &&
-        S[MinEnd] == '\'') {
-      if (MinValue >= 60) return 0;
-      Min = MinValue;
-      End = MinEnd + 1;
-      Found = 1;
-      size_t SecEnd = 0;
-      double SecValue = 0;
-      if (!MinPoint && MatchAnglePart(S, SkipBlanks(S, End), SecEnd, SecValue, SecPoint) && SecEnd < S.size() &&
-          S[SecEnd] == '"') {
-        if (SecValue >= 60) return 0;
-        Sec = SecValue;
-        End = SecEnd + 1;
-        Found = 2;
-      }
+    // Then the minutes (') and the seconds ("), each only after a part without a
+    // decimal point; a part of 60 or more makes the text invalid.
+    double* const Parts[2] = {&Min, &Sec};
+    for (const char Sign : {'\'', '"'}) {
+      size_t PartEnd = 0;
+      double Value = 0;
+      if (Point || !MatchAnglePart(S, SkipBlanks(S, End), PartEnd, Value, Point) || PartEnd >= S.size() ||
+          S[PartEnd] != Sign)
+        break;
+      if (Value >= 60) return 0;
+      *Parts[Found] = Value;
+      End = PartEnd + 1;
+      ++Found;
     }
   }
   if (!EndScan(End, Position)) return 0;
@@ -678,38 +673,17 @@ double ScanDateTime(const std::string& Text, const std::string& DateFormat, TLan
     const char c = LowerAscii(P[k]);
     size_t Run = 1;
     while (k + Run < P.size() && LowerAscii(P[k + Run]) == c) ++Run;
-    TDateField Field;
-    int MaxDigits = 2;
-    bool IsField = true;
-    switch (c) {
-      case 'y':
-        Field = Run == 2 ? TDateField::Year2 : TDateField::Year4;
-        MaxDigits = Run == 2 ? 2 : 4;
-        break;
-      case 'm':
-        Field = Run >= 3 ? TDateField::MonthName : TDateField::Month;
-        break;
-      case 'd':
-        Field = TDateField::Day;
-        break;
-      case 'h':
-        Field = TDateField::Hour;
-        break;
-      case 'n':
-        Field = TDateField::Minute;
-        break;
-      case 's':
-        Field = TDateField::Second;
-        break;
-      case 'z':
-        Field = TDateField::Milli;
-        MaxDigits = 3;
-        break;
-      default:
-        IsField = false;
-        Field = TDateField::Year4;
-        break;
-    }
+    // The field letters: y (yy: two digits), m (mmm and longer: the month's name), d,
+    // h, n, s, z; every other character stands for itself.
+    constexpr std::string_view kLetters = "ymdhnsz";
+    constexpr TDateField kFieldOf[] = {TDateField::Year4, TDateField::Month,  TDateField::Day,  TDateField::Hour,
+                                       TDateField::Minute, TDateField::Second, TDateField::Milli};
+    const size_t Letter = kLetters.find(c);
+    const bool IsField = Letter != std::string_view::npos;
+    TDateField Field = IsField ? kFieldOf[Letter] : TDateField::Year4;
+    if (c == 'y' && Run == 2) Field = TDateField::Year2;
+    if (c == 'm' && Run >= 3) Field = TDateField::MonthName;
+    const int MaxDigits = c == 'z' ? 3 : (c == 'y' && Run != 2) ? 4 : 2;
     if (!IsField) {
       if (P[k] == ' ') {  // one or more blanks
         if (i >= S.size() || !IsBlank(S[i])) return 0;
@@ -735,33 +709,8 @@ double ScanDateTime(const std::string& Text, const std::string& DateFormat, TLan
       const int MinDigits = Field == TDateField::Year2 ? 2 : 1;
       if (!MatchDigits(S, i, MinDigits, MaxDigits, End, Value)) return 0;
     }
-    switch (Field) {
-      case TDateField::Year4:
-        Parts.Year = Value;
-        break;
-      case TDateField::Year2:
-        Parts.Year = Value < 50 ? 2000 + Value : 1900 + Value;
-        break;
-      case TDateField::MonthName:
-      case TDateField::Month:
-        Parts.Month = Value;
-        break;
-      case TDateField::Day:
-        Parts.Day = Value;
-        break;
-      case TDateField::Hour:
-        Parts.Hour = Value;
-        break;
-      case TDateField::Minute:
-        Parts.Minute = Value;
-        break;
-      case TDateField::Second:
-        Parts.Second = Value;
-        break;
-      case TDateField::Milli:
-        Parts.Milli = Value;
-        break;
-    }
+    if (Field == TDateField::Year2) Value = Value < 50 ? 2000 + Value : 1900 + Value;
+    Parts.*kDatePartOf[static_cast<int>(Field)] = Value;
     i = End;
     k += Run;
   }

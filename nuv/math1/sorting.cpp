@@ -5,11 +5,8 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "nuv/base/Hooks.h"
+#include "nuv/math1/CombSortKernel.h"
 
 namespace nuv {
 
@@ -42,134 +39,13 @@ inline bool OutOfOrder(T X, T Y, bool Ascending) {
   return Ascending ? (X > Y) : (X < Y);
 }
 
-// The next comb-sort gap: trunc(Gap / 1.3), at least 1.
-inline size_t NextGap(size_t Gap) {
-  const size_t G = static_cast<size_t>(static_cast<double>(Gap) / 1.3);
-  return G == 0 ? 1 : G;
-}
-
 // ---- comb sort, fast path for aligned arrays ----
 
-// Compare-exchange of the pairs (P[j], Q[j]), j < Len. The caller guarantees that the
-// two ranges do not overlap, so the pairs are independent (integer blocks vectorise);
-// the selects exchange exactly the pairs that are out of order.
-template <bool Asc, typename T>
-inline bool CombBlockScalar(T* __restrict P, T* __restrict Q, size_t Len) {
-  unsigned Any = 0;
-  for (size_t j = 0; j < Len; ++j) {
-    const T X = P[j];
-    const T Y = Q[j];
-    const bool Out = Asc ? (X > Y) : (X < Y);
-    P[j] = Out ? Y : X;
-    Q[j] = Out ? X : Y;
-    Any |= static_cast<unsigned>(Out);
-  }
-  return Any != 0;
-}
-
-#if defined(__SSE2__)
-// Floating-point blocks with SSE2. The compiler turns the selects above into
-// conditional stores (a branch per pair); MINPD/MAXPD give the same selection without
-// one: MIN(a, b) = a < b ? a : b and MAX(a, b) = a > b ? a : b, so with the operands in
-// this order equal elements (+0 and -0 alike) and NaN pairs stay where they are.
-template <bool Asc>
-inline bool CombBlockPd(double* __restrict P, double* __restrict Q, size_t Len) {
-  __m128d Any = _mm_setzero_pd();
-  size_t j = 0;
-  for (; j + 2 <= Len; j += 2) {
-    const __m128d X = _mm_loadu_pd(P + j);
-    const __m128d Y = _mm_loadu_pd(Q + j);
-    if (Asc) {
-      Any = _mm_or_pd(Any, _mm_cmplt_pd(Y, X));
-      _mm_storeu_pd(P + j, _mm_min_pd(Y, X));  // Y < X ? Y : X
-      _mm_storeu_pd(Q + j, _mm_max_pd(X, Y));  // X > Y ? X : Y
-    } else {
-      Any = _mm_or_pd(Any, _mm_cmplt_pd(X, Y));
-      _mm_storeu_pd(P + j, _mm_max_pd(Y, X));  // Y > X ? Y : X
-      _mm_storeu_pd(Q + j, _mm_min_pd(X, Y));  // X < Y ? X : Y
-    }
-  }
-  const bool Swapped = _mm_movemask_pd(Any) != 0;
-  return CombBlockScalar<Asc>(P + j, Q + j, Len - j) || Swapped;
-}
-
-template <bool Asc>
-inline bool CombBlockPs(float* __restrict P, float* __restrict Q, size_t Len) {
-  __m128 Any = _mm_setzero_ps();
-  size_t j = 0;
-  for (; j + 4 <= Len; j += 4) {
-    const __m128 X = _mm_loadu_ps(P + j);
-    const __m128 Y = _mm_loadu_ps(Q + j);
-    if (Asc) {
-      Any = _mm_or_ps(Any, _mm_cmplt_ps(Y, X));
-      _mm_storeu_ps(P + j, _mm_min_ps(Y, X));
-      _mm_storeu_ps(Q + j, _mm_max_ps(X, Y));
-    } else {
-      Any = _mm_or_ps(Any, _mm_cmplt_ps(X, Y));
-      _mm_storeu_ps(P + j, _mm_max_ps(Y, X));
-      _mm_storeu_ps(Q + j, _mm_min_ps(X, Y));
-    }
-  }
-  const bool Swapped = _mm_movemask_ps(Any) != 0;
-  return CombBlockScalar<Asc>(P + j, Q + j, Len - j) || Swapped;
-}
-
-#endif
-
-template <bool Asc, typename T>
-inline bool CombBlock(T* __restrict P, T* __restrict Q, size_t Len) {
-#if defined(__SSE2__)
-  if constexpr (std::is_same_v<T, double>)
-    return CombBlockPd<Asc>(P, Q, Len);
-  else if constexpr (std::is_same_v<T, float>)
-    return CombBlockPs<Asc>(P, Q, Len);
-  else
-#endif
-    return CombBlockScalar<Asc>(P, Q, Len);
-}
-
-// One pass with gap Gap over A[0..N-1], pairs in increasing i. Pairs i and i + Gap
-// share an element, so the pass runs in blocks of Gap consecutive pairs: the pairs
-// of one block touch distinct elements, and block after block keeps the order.
-template <bool Asc, typename T>
-bool CombPass(T* A, size_t N, size_t Gap) {
-  bool Swapped = false;
-  if (Gap < 8) {
-    for (size_t i = 0; i + Gap < N; ++i) {
-      const T X = A[i];
-      const T Y = A[i + Gap];
-      const bool Out = Asc ? (X > Y) : (X < Y);
-      A[i] = Out ? Y : X;
-      A[i + Gap] = Out ? X : Y;
-      Swapped |= Out;
-    }
-    return Swapped;
-  }
-  for (size_t s = 0; s + Gap < N; s += Gap) {
-    const size_t Len = std::min(Gap, N - Gap - s);
-    Swapped |= CombBlock<Asc>(A + s, A + s + Gap, Len);
-  }
-  return Swapped;
-}
-
-template <bool Asc, typename T>
-void CombSortDirect(T* A, size_t N) {
-  size_t Gap = N;
-  bool Swapped;
-  do {
-    Gap = NextGap(Gap);
-    Swapped = CombPass<Asc>(A, N, Gap);
-    MathProgressStep();
-  } while (Gap != 1 || Swapped);
-}
-
+// The blocked kernel, its gap starting at n; every pass is one progress step.
 template <typename T>
 void CombSort(std::span<T> Data, bool Ascending) {
-  if (Data.size() < 2) return;
-  if (Ascending)
-    CombSortDirect<true>(Data.data(), Data.size());
-  else
-    CombSortDirect<false>(Data.data(), Data.size());
+  combsort::CombSortKeys(Data.data(), combsort::NoPayload, Data.size(), Data.size(), Ascending,
+                         [] { MathProgressStep(); });
 }
 
 // ---- comb sort through an accessor (unaligned untyped blocks) ----
@@ -180,7 +56,7 @@ void CombSortGeneric(Access A, size_t N, bool Ascending) {
   size_t Gap = N;
   bool Swapped;
   do {
-    Gap = NextGap(Gap);
+    Gap = combsort::NextGap(Gap);
     Swapped = false;
     for (size_t i = 0; i + Gap < N; ++i) {
       const T X = A.Get(i);

@@ -43,16 +43,6 @@ std::vector<double> RowMajorCopy(const TMatrix& M, int R0, int R1) {
   return X;
 }
 
-// Squared Euclidean distance of two rows of Q values, summed in ascending order.
-inline double SqDist(const double* a, const double* b, size_t Q) {
-  double S = 0.0;
-  for (size_t c = 0; c < Q; ++c) {
-    const double d = a[c] - b[c];
-    S += d * d;
-  }
-  return S;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------
@@ -169,7 +159,7 @@ double kMeansClustering(const TMatrix* DataMat, int Unused1, int Unused2, int Nu
   }
 
   double Result = 0.0;
-  for (size_t r = 0; r < N; ++r) Result += SqDist(X.data() + r * Q, C.data() + static_cast<size_t>(A[r] - 1) * Q, Q);
+  for (size_t r = 0; r < N; ++r) Result += simd::SqDist(X.data() + r * Q, C.data() + static_cast<size_t>(A[r] - 1) * Q, Q);
 
   // Renumbering by size, largest first.
   TIntMatrix Pairs;
@@ -237,7 +227,7 @@ void FindCenters(TMatrix* DataMat, int FirstRow, int LastRow, int NumCenters, TM
     for (size_t i = 0; i + 1 < Active; ++i) {
       const double* xi = X.data() + i * Q;
       for (size_t j = i + 1; j < Active; ++j) {
-        const double d = SqDist(xi, X.data() + j * Q, Q);
+        const double d = simd::SqDist(xi, X.data() + j * Q, Q);
         if (d < Best) {
           Best = d;
           bi = i;
@@ -270,7 +260,7 @@ void FindCenters(TMatrix* DataMat, int FirstRow, int LastRow, int NumCenters, TM
       double Min = std::numeric_limits<double>::infinity();
       for (size_t j = 0; j < M; ++j) {
         if (j == i) continue;
-        const double d = SqDist(X.data() + i * Q, X.data() + j * Q, Q);
+        const double d = simd::SqDist(X.data() + i * Q, X.data() + j * Q, Q);
         if (d < Min) Min = d;
       }
       Sum += std::sqrt(Min);

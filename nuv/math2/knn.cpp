@@ -11,6 +11,7 @@
 #include "nuv/base/Types.h"
 #include "nuv/math1/sorting.h"
 #include "nuv/math2/LeastSquares.h"
+#include "nuv/platform/SimdKernels.h"
 
 namespace nuv {
 
@@ -215,12 +216,7 @@ void MeanDistanceKNN(const TMatrix* DataMat, int k, int FirstRow, int LastRow, T
     const double* xo = X.data() + o * Q;
     for (size_t p = 0; p < N; ++p) {
       const double* xp = X.data() + p * Q;
-      double S = 0.0;
-      for (size_t c = 0; c < Q; ++c) {
-        const double d = xo[c] - xp[c];
-        S += d * d;
-      }
-      const double Dist = std::sqrt(S);
+      const double Dist = std::sqrt(simd::SqDist(xo, xp, Q));
       if (!(Dist > List[MaxK])) SortIntoArray(std::span<double>(List), Dist, true, true);
     }
     double Sum = 0.0;

@@ -7,11 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "nuv/math1/CombSortKernel.h"
 #include "nuv/math1/scalar.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace nuv {
 
@@ -39,88 +37,6 @@ int EdgeValue(double Qx, double Qy, TPointDouble B, TPointDouble C) {
   if (Delta > 0) return -1;
   if (Delta < 0) return 1;
   return 0;
-}
-
-// Compare-exchange of the pairs (A[j], B[j]), j < Len, carrying the indices along: a
-// pair is exchanged when A[j] > B[j]. The two ranges do not overlap, so the pairs are
-// independent. Returns whether any pair was exchanged.
-inline bool CombBlockScalar(double* __restrict A, double* __restrict B, uint64_t* __restrict IA,
-                            uint64_t* __restrict IB, size_t Len) {
-  bool Any = false;
-  for (size_t j = 0; j < Len; ++j) {
-    if (A[j] > B[j]) {
-      std::swap(A[j], B[j]);
-      std::swap(IA[j], IB[j]);
-      Any = true;
-    }
-  }
-  return Any;
-}
-
-#if defined(__SSE2__)
-// The same two pairs at a time with SSE2 masks instead of a branch per pair (the
-// outcome of a comparison is unpredictable in the early passes). A NaN compares false
-// and stays in place, as in the scalar loop.
-inline bool CombBlock(double* __restrict A, double* __restrict B, uint64_t* __restrict IA,
-                      uint64_t* __restrict IB, size_t Len) {
-  __m128d Any = _mm_setzero_pd();
-  size_t j = 0;
-  for (; j + 2 <= Len; j += 2) {
-    const __m128d X = _mm_loadu_pd(A + j);
-    const __m128d Y = _mm_loadu_pd(B + j);
-    const __m128d M = _mm_cmplt_pd(Y, X);  // X > Y: exchange
-    Any = _mm_or_pd(Any, M);
-    _mm_storeu_pd(A + j, _mm_or_pd(_mm_and_pd(M, Y), _mm_andnot_pd(M, X)));
-    _mm_storeu_pd(B + j, _mm_or_pd(_mm_and_pd(M, X), _mm_andnot_pd(M, Y)));
-    const __m128i MI = _mm_castpd_si128(M);
-    const __m128i XI = _mm_loadu_si128(reinterpret_cast<const __m128i*>(IA + j));
-    const __m128i YI = _mm_loadu_si128(reinterpret_cast<const __m128i*>(IB + j));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(IA + j), _mm_or_si128(_mm_and_si128(MI, YI), _mm_andnot_si128(MI, XI)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(IB + j), _mm_or_si128(_mm_and_si128(MI, XI), _mm_andnot_si128(MI, YI)));
-  }
-  const bool Swapped = _mm_movemask_pd(Any) != 0;
-  return CombBlockScalar(A + j, B + j, IA + j, IB + j, Len - j) || Swapped;
-}
-#else
-inline bool CombBlock(double* __restrict A, double* __restrict B, uint64_t* __restrict IA,
-                      uint64_t* __restrict IB, size_t Len) {
-  return CombBlockScalar(A, B, IA, IB, Len);
-}
-#endif
-
-// Ascending comb sort of Angle, Index moving with it; the same passes and exchanges as
-// the matrix row sort: the gap starts at n - 1, shrinks to trunc(gap / 1.3) (at least
-// 1) before each pass, a pass compares (i, i + gap) for i = 0, 1, ... in turn, and the
-// passes end after a pass with gap 1 that made no exchange. Not stable. A pass runs in
-// blocks of gap consecutive pairs, which touch disjoint elements and so give exactly
-// the exchanges of the pair-by-pair order.
-void CombSortByAngle(std::vector<double>& Angle, std::vector<uint64_t>& Index) {
-  const size_t N = Angle.size();
-  if (N < 2) return;
-  const size_t Last = N - 1;
-  double* A = Angle.data();
-  uint64_t* I = Index.data();
-  size_t Gap = Last;
-  bool Exchanged;
-  do {
-    Gap = static_cast<size_t>(static_cast<double>(Gap) / 1.3);
-    if (Gap < 1) Gap = 1;
-    Exchanged = false;
-    if (Gap < 8) {
-      for (size_t i = 0; i + Gap <= Last; ++i) {
-        if (A[i] > A[i + Gap]) {
-          std::swap(A[i], A[i + Gap]);
-          std::swap(I[i], I[i + Gap]);
-          Exchanged = true;
-        }
-      }
-    } else {
-      for (size_t b = 0; b + Gap <= Last; b += Gap) {
-        const size_t Len = std::min(Gap, Last - Gap + 1 - b);
-        if (CombBlock(A + b, A + b + Gap, I + b, I + b + Gap, Len)) Exchanged = true;
-      }
-    }
-  } while (Gap > 1 || Exchanged);
 }
 
 }  // namespace
@@ -219,7 +135,9 @@ void Convex2DHull(const TPDblArray& Points, TPDblArray& Hull) {
     Angles[i] = Angle;
     Order[i] = i;
   }
-  CombSortByAngle(Angles, Order);
+  // Ascending comb sort of the angles, the point indices moving along; the gap starts
+  // at n - 1, as in the sorts of positions.
+  combsort::CombSortKeys<true>(Angles.data(), Order.data(), N, N - 1, [] {});
 
   // Offsets in angle order.
   std::vector<double> Dx(N), Dy(N);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "nuv/math1/CombSortKernel.h"
+
 namespace nuv {
 
 void MakeValidIndexRange(int Extent, int& Low, int& High) {
@@ -50,22 +52,12 @@ int PercentileRank(int n, double prob) {
 }
 
 std::vector<int> CombSortPermutation(int Lo, int Hi, bool Ascending, const std::vector<double>& Keys) {
-  struct Item {
-    double Key;
-    int Pos;
-  };
-  std::vector<Item> Items(Keys.size());
-  for (size_t k = 0; k < Keys.size(); ++k) Items[k] = {Keys[k], Lo + static_cast<int>(k)};
-  Item* It = Items.data();
-  CombSortPositionsByKey(
-      Lo, Hi, Ascending, [It, Lo](int i) { return It[i - Lo].Key; },
-      [It, Lo](int i, int j) {
-        std::swap(It[i - Lo], It[j - Lo]);
-        return true;
-      });
-  std::vector<int> Perm(Items.size());
-  for (size_t k = 0; k < Items.size(); ++k) Perm[k] = Items[k].Pos;
-  return Perm;
+  std::vector<double> Sorted(Keys);
+  std::vector<uint64_t> Pos(Keys.size());
+  for (size_t k = 0; k < Pos.size(); ++k) Pos[k] = static_cast<uint64_t>(Lo) + k;
+  combsort::CombSortKeys(Sorted.data(), Pos.data(), Sorted.size(), static_cast<size_t>(std::max(Hi - Lo, 0)), Ascending,
+                         [] {});
+  return std::vector<int>(Pos.begin(), Pos.end());
 }
 
 }  // namespace nuv

@@ -75,6 +75,31 @@ inline void FillStoreGauss(double* P, size_t N, double Mean, double StdDev) {
   for (size_t k = 0; k < N; ++k) P[k] = GRandom() * StdDev + Mean;
 }
 
+// The dot products of the linear algebra: s[j] = sum_k x[k] * cj[k] for four columns
+// at once (each sum in ascending k from 0.0; four independent chains hide the adder
+// latency), and one such sum alone.
+inline void Dot4(const double* x, const double* c0, const double* c1, const double* c2, const double* c3,
+                 std::ptrdiff_t Len, double* s) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (std::ptrdiff_t k = 0; k < Len; ++k) {
+    const double xk = x[k];
+    s0 += xk * c0[k];
+    s1 += xk * c1[k];
+    s2 += xk * c2[k];
+    s3 += xk * c3[k];
+  }
+  s[0] = s0;
+  s[1] = s1;
+  s[2] = s2;
+  s[3] = s3;
+}
+
+inline double Dot1(const double* x, const double* y, std::ptrdiff_t Len) {
+  double s = 0.0;
+  for (std::ptrdiff_t k = 0; k < Len; ++k) s += x[k] * y[k];
+  return s;
+}
+
 // The rearrangements of the matrix classes on a column-major store P of NC columns and
 // NR rows: two columns or two rows exchanged (false, nothing done, for an index
 // outside 1..extent), the columns or the rows mirrored (i <-> extent + 1 - i).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "nuv/base/HexDigits.h"
 #include "nuv/base/StreamHelpers.h"
 #include "nuv/matrix/MatBinary.h"
 #include "nuv/matrix/MatXmlIO.h"
@@ -30,14 +31,13 @@ bool ParseIntegers(const std::string& Line, int* Values, int N) {
 
 // DataID on one line of the data file: '%' and the bytes below 32 as %XX.
 std::string EscapeLine(const std::string& Text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string Out;
   for (const char C : Text) {
     const auto B = static_cast<unsigned char>(C);
     if (B < 32 || C == '%') {
       Out += '%';
-      Out += kHex[B >> 4];
-      Out += kHex[B & 15];
+      Out += hex::kDigits[B >> 4];
+      Out += hex::kDigits[B & 15];
     } else {
       Out += C;
     }
@@ -45,18 +45,13 @@ std::string EscapeLine(const std::string& Text) {
   return Out;
 }
 
-int HexDigit(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  return -1;
-}
-
 std::string UnescapeLine(const std::string& Text) {
   std::string Out;
   for (size_t i = 0; i < Text.size(); ++i) {
-    if (Text[i] == '%' && i + 2 < Text.size() && HexDigit(Text[i + 1]) >= 0 && HexDigit(Text[i + 2]) >= 0) {
-      Out += static_cast<char>(HexDigit(Text[i + 1]) * 16 + HexDigit(Text[i + 2]));
+    const int Hi = i + 2 < Text.size() ? hex::DigitValue(Text[i + 1]) : -1;
+    const int Lo = i + 2 < Text.size() ? hex::DigitValue(Text[i + 2]) : -1;
+    if (Text[i] == '%' && Hi >= 0 && Lo >= 0) {
+      Out += static_cast<char>(Hi * 16 + Lo);
       i += 2;
     } else {
       Out += Text[i];

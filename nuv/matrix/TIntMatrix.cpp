@@ -50,6 +50,18 @@ const TSpMatElemInt* FirstAtOrAfter(const TSpMatElemInt* Begin, const TSpMatElem
                           [](const TSpMatElemInt& A, const TSpMatElemInt& B) { return Below(A, B); });
 }
 
+// C (m x p, column-major) += A (m x n) * B', B'(k, c) = B[c * SC + k * SK]: for each
+// result column c and each k in ascending order, column k of A times B'(k, c) is added
+// (32-bit wrapping arithmetic).
+void AccumulateProduct(uint32_t* C, const int* A, size_t m, size_t n, size_t p, const int* B, size_t SC, size_t SK) {
+  for (size_t c = 0; c < p; ++c)
+    for (size_t k = 0; k < n; ++k) {
+      const uint32_t b = U(B[c * SC + k * SK]);
+      const int* Ak = A + k * m;
+      for (size_t r = 0; r < m; ++r) C[c * m + r] += U(Ak[r]) * b;
+    }
+}
+
 }  // namespace
 
 // ---- life cycle ----
@@ -371,42 +383,6 @@ void TIntMatrix::CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int Sour
 
 // ---- rearranging ----
 
-void TIntMatrix::ExchangeColumns(int c1, int c2) {
-  if (!FIsSparse && ExchangeStoreColumns(Mat.data(), FNCol, FNRow, c1, c2)) Changed();
-}
-
-void TIntMatrix::ExchangeRows(int r1, int r2) {
-  if (!FIsSparse && ExchangeStoreRows(Mat.data(), FNCol, FNRow, r1, r2)) Changed();
-}
-
-void TIntMatrix::MirrorColumns() {
-  if (FIsSparse) return;
-  MirrorStoreColumns(Mat.data(), FNCol, FNRow);
-  Changed();
-}
-
-void TIntMatrix::MirrorRows() {
-  if (FIsSparse) return;
-  MirrorStoreRows(Mat.data(), FNCol, FNRow);
-  Changed();
-}
-
-void TIntMatrix::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
-  if (FIsSparse) return;
-  if (SortStoreRows(Mat.data(), FNCol, FNRow, SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow,
-                    static_cast<bool>(FOnSortExchange),
-                    [this](int r1, int r2, int Lo, int Hi) { SortExchange(2, r1, r2, Lo, Hi); }))
-    Changed();
-}
-
-void TIntMatrix::SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
-  if (FIsSparse) return;
-  if (SortStoreCols(Mat.data(), FNCol, FNRow, SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow,
-                    static_cast<bool>(FOnSortExchange),
-                    [this](int c1, int c2, int Lo, int Hi) { SortExchange(1, c1, c2, Lo, Hi); }))
-    Changed();
-}
-
 bool TIntMatrix::Transpose() {
   if (!FIsSparse) {
     std::vector<int> Store = NewStore(FNRow, FNCol);
@@ -657,12 +633,7 @@ bool TIntMatrix::Multiply(const TIntMatrix* MatB, TIntMatrix* MatRes) {
   const size_t m = static_cast<size_t>(FNRow), n = static_cast<size_t>(FNCol);
   const int p = MatB != nullptr ? MatB->FNCol : 0;
   return Product(MatB, MatRes, MatB != nullptr && MatB->FNRow == FNCol, p, FNRow, [&](uint32_t* C) {
-    for (size_t c = 0; c < static_cast<size_t>(p); ++c)
-      for (size_t k = 0; k < n; ++k) {
-        const uint32_t b = U(MatB->Mat[c * n + k]);
-        const int* A = Mat.data() + k * m;
-        for (size_t r = 0; r < m; ++r) C[c * m + r] += U(A[r]) * b;
-      }
+    AccumulateProduct(C, Mat.data(), m, n, static_cast<size_t>(p), MatB->Mat.data(), n, 1);  // B(c, k)
   });
 }
 
@@ -671,12 +642,7 @@ bool TIntMatrix::MultiplyTransposed(const TIntMatrix* MatB, TIntMatrix* MatRes) 
   const int q = MatB != nullptr ? MatB->FNRow : 0;
   return Product(MatB, MatRes, MatB != nullptr && MatB->FNCol == FNCol, q, FNRow, [&](uint32_t* C) {
     const size_t Q = static_cast<size_t>(q);
-    for (size_t c = 0; c < Q; ++c)
-      for (size_t k = 0; k < n; ++k) {
-        const uint32_t b = U(MatB->Mat[k * Q + c]);  // B(c, k)
-        const int* A = Mat.data() + k * m;
-        for (size_t r = 0; r < m; ++r) C[c * m + r] += U(A[r]) * b;
-      }
+    AccumulateProduct(C, Mat.data(), m, n, Q, MatB->Mat.data(), 1, Q);  // B(k, c)
   });
 }
 
@@ -863,49 +829,6 @@ bool TIntMatrix::TakeXmlContent(TMatXmlContent& Content) {
   FDataID = std::move(Content.DataID);
   Changed();
   return true;
-}
-
-// ---- data file and stream record ----
-
-bool TIntMatrix::StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const {
-  MakeValidColRange(LoC, HiC);
-  MakeValidRowRange(LoR, HiR);
-  return WriteMatDataFile(FileName, FNCol, FNRow, LoC, LoR, HiC, HiR, FDataID, true,
-                          [this](int c, int r) { return static_cast<double>(GetVal(c, r)); });
-}
-
-bool TIntMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize) {
-  TMatDataBlock B;
-  return ReadMatDataFile(FileName, B) && StoreLoadedBlock(AdjustMatrixSize, B);
-}
-
-void TIntMatrix::SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const {
-  MakeValidColRange(LoC, HiC);
-  MakeValidRowRange(LoR, HiR);
-  WriteMatRecord(OutStream, FNCol, FNRow, LoC, LoR, HiC, HiR, FDataID,
-                 [this](int c, int r) { return static_cast<double>(GetVal(c, r)); });
-}
-
-void TIntMatrix::SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const {
-  if (OutStream == nullptr) OutStream = new TMemoryStream;
-  SaveRecord(*OutStream, LoC, LoR, HiC, HiR);
-}
-
-void TIntMatrix::SaveToStream(TFileStream* OutStream, int LoC, int LoR, int HiC, int HiR) const {
-  if (OutStream != nullptr) SaveRecord(*OutStream, LoC, LoR, HiC, HiR);
-}
-
-bool TIntMatrix::LoadRecord(TStream* InStream, bool AdjustMatrixSize) {
-  TMatDataBlock B;
-  return InStream != nullptr && ReadMatRecord(*InStream, B) && StoreLoadedBlock(AdjustMatrixSize, B);
-}
-
-bool TIntMatrix::LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize) {
-  return LoadRecord(InStream, AdjustMatrixSize);
-}
-
-bool TIntMatrix::LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize) {
-  return LoadRecord(InStream, AdjustMatrixSize);
 }
 
 // ---- sparse file ----

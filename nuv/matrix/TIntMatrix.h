@@ -154,16 +154,8 @@ class NUV_API TIntMatrix : public TMatrixCore<TIntMatrix>, public TMatXmlMembers
   void CopyFrom(const TIntMatrix* MatSource, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi,
                 int DestCol, int DestRow);
 
-  // ---- rearranging (dense only; OnChange once) ----
-  // An index outside 1..extent does nothing at all.
-  void ExchangeColumns(int c1, int c2);
-  void ExchangeRows(int r1, int r2);
-  void MirrorColumns();
-  void MirrorRows();
-  // As TMatrix::SortRows / SortCols (comb sort by a key column / row, OnSortExchange
-  // for every exchange, OnChange once; nothing for fewer than two lines).
-  void SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
-  void SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  // ---- rearranging (dense only; OnChange once): ExchangeColumns, ExchangeRows,
+  // MirrorColumns, MirrorRows, SortRows, SortCols (TMatrixCore) ----
   // A := A^T. Dense: as TMatrix. Sparse: every entry's column and row are exchanged,
   // the column bounds with the row bounds, the size's two values, and the entries are
   // comb-sorted by (column, row) again. OnChange; true.
@@ -235,13 +227,8 @@ class NUV_API TIntMatrix : public TMatrixCore<TIntMatrix>, public TMatXmlMembers
 
   // ---- interchange text (as TMatrix's): the members of TMatXmlMembers (MatXml.h) ----
 
-  // ---- data file and stream record (as TMatrix's; see above) ----
-  bool StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const;
-  bool LoadFromFile(const std::string& FileName, bool AdjustMatrixSize);
-  void SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const;
-  void SaveToStream(TFileStream* OutStream, int LoC, int LoR, int HiC, int HiR) const;
-  bool LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize);
-  bool LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize);
+  // ---- data file and stream record (as TMatrix's; see above): StoreOnFile,
+  // LoadFromFile, SaveToStream, LoadFromStream (TMatrixCore) ----
 
   // ---- sparse file (see above) ----
   // True when the file was written.
@@ -280,10 +267,11 @@ class NUV_API TIntMatrix : public TMatrixCore<TIntMatrix>, public TMatXmlMembers
   void BlockToMatrix(int C0, int C1, int R0, int R1, TMatrix& M) const;
   bool PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues) const;
   bool StoreLoadedBlock(bool AdjustMatrixSize, const TMatDataBlock& B);
+  // The dense store for the rearrangements of TMatrixCore; null while sparse.
+  int* DenseData() { return FIsSparse ? nullptr : Mat.data(); }
   // Sparse loads: sets a cell as a loader does (see above), without events.
   void LoadSparseCell(int Nc, int Nr, int Value);
-  void SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const;
-  bool LoadRecord(TStream* InStream, bool AdjustMatrixSize);
+  friend class TMatrixCore<TIntMatrix>;
   friend class TMatXmlFileMembers<TIntMatrix, 2>;
   friend class TMatXmlMembers<TIntMatrix, 2>;
   bool TakeXmlContent(TMatXmlContent& Content);

@@ -14,7 +14,7 @@
 
 namespace nuv {
 
-TMat3D::TMat3D(TComponent* AOwner) : TComponent(AOwner) { Mat = NewStore(1, 1, 1); }
+TMat3D::TMat3D(TComponent* AOwner) : TMatNDCore(AOwner) { Mat = NewStore(1, 1, 1); }
 
 TMat3D::~TMat3D() = default;
 
@@ -22,10 +22,6 @@ std::vector<double> TMat3D::NewStore(int Nc, int Nr, int Nl) const {
   size_t N = 0;
   if (!StoreCellCount({Nc, Nr, Nl}, 1, sizeof(double), N)) ThrowOutOfMemory(this);
   return NewMatStore<double>(this, N);
-}
-
-void TMat3D::Changed() {
-  if (FOnChange) FOnChange(this);
 }
 
 // ---- size ----
@@ -62,16 +58,6 @@ bool TMat3D::ResizeAndClear(int Nc, int Nr, int Nl) {
   return Result;
 }
 
-// ---- ranges ----
-
-void TMat3D::MakeValidColRange(int& LowCol, int& HighCol) const { MakeValidIndexRange(FNumX, LowCol, HighCol); }
-
-void TMat3D::MakeValidRowRange(int& LowRow, int& HighRow) const { MakeValidIndexRange(FNumY, LowRow, HighRow); }
-
-void TMat3D::MakeValidLayerRange(int& LowLayer, int& HighLayer) const {
-  MakeValidIndexRange(FNumZ, LowLayer, HighLayer);
-}
-
 // ---- filling ----
 
 void TMat3D::Fill(double value) { std::fill(Mat.begin(), Mat.end(), value); }
@@ -79,16 +65,6 @@ void TMat3D::Fill(double value) { std::fill(Mat.begin(), Mat.end(), value); }
 void TMat3D::FillDiag(double value) {
   const int N = std::min({FNumX, FNumY, FNumZ});
   for (int i = 1; i <= N; ++i) Mat[Index(i, i, i)] = value;
-  Changed();
-}
-
-void TMat3D::FillRandomUniform(double RangeLow, double RangeHigh) {
-  FillStoreUniform(Mat.data(), Mat.size(), RangeLow, RangeHigh);
-  Changed();
-}
-
-void TMat3D::FillRandomGauss(double Mean, double StdDev) {
-  FillStoreGauss(Mat.data(), Mat.size(), Mean, StdDev);
   Changed();
 }
 
@@ -100,11 +76,6 @@ void TMat3D::Clone(const TMat3D* MatSource) {
 }
 
 // ---- exchange with TMatrix ----
-
-void TMat3D::CheckLayer(int Layer) const {
-  if (Layer < 1 || Layer > FNumZ)
-    throw ENUVMatrixError(ComponentMessage(this, "specified layer beyond data range"));
-}
 
 void TMat3D::CopyLayerToMatrix(TMatrix* DestMat, int LowCol, int HighCol, int LowRow, int HighRow, int Layer) const {
   if (DestMat == nullptr) return;

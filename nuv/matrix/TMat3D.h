@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "nuv/base/Types.h"
+#include "nuv/matrix/TMatNDCore.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/platform/Streams.h"
 #include "nuv/platform/TObject.h"
@@ -26,7 +27,7 @@ namespace nuv {
 
 struct TMatXmlContent;
 
-class NUV_API TMat3D : public TComponent, public TMatXmlMembers<TMat3D, 3> {
+class NUV_API TMat3D : public TMatNDCore, public TMatXmlMembers<TMat3D, 3> {
  public:
   // 1 x 1 x 1, the cell 0.0, DataID empty. Allocation failure: ENUVMatrixError
   // "Component "Name": not enough memory on heap".
@@ -34,10 +35,7 @@ class NUV_API TMat3D : public TComponent, public TMatXmlMembers<TMat3D, 3> {
   ~TMat3D() override;
   std::string ClassName() const override { return "TMat3D"; }
 
-  // ---- size ----
-  int NrOfColumns() const { return FNumX; }
-  int NrOfRows() const { return FNumY; }
-  int NrOfLayers() const { return FNumZ; }
+  // ---- size (NrOfColumns, NrOfRows and NrOfLayers: TMatNDCore) ----
   // A value below 1 counts as 1; Resize with the other two extents unchanged.
   void SetNrOfColumns(int Value);
   void SetNrOfRows(int Value);
@@ -57,27 +55,14 @@ class NUV_API TMat3D : public TComponent, public TMatXmlMembers<TMat3D, 3> {
   double Elem(int Nx, int Ny, int Nz) const { return GetVal(Nx, Ny, Nz); }
   void SetElem(int Nx, int Ny, int Nz, double Value) { SetVal(Nx, Ny, Nz, Value); }
 
-  const std::string& DataID() const { return FDataID; }
-  void SetDataID(const std::string& Value) { FDataID = Value; }
-
-  const TNotifyEvent& OnChange() const { return FOnChange; }
-  void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
-
-  // ---- ranges: the rule of TMatrix::MakeValidColRange on the respective extent ----
-  void MakeValidColRange(int& LowCol, int& HighCol) const;
-  void MakeValidRowRange(int& LowRow, int& HighRow) const;
-  void MakeValidLayerRange(int& LowLayer, int& HighLayer) const;
+  // DataID, OnChange, the MakeValid...Range operations, FillRandomUniform,
+  // FillRandomGauss and Data: TMatNDCore.
 
   // ---- filling ----
   // Every cell; no OnChange.
   void Fill(double value);
   // Cells (i, i, i), i = 1..min of the three extents; OnChange.
   void FillDiag(double value);
-  // Each cell RangeLow + u * (RangeHigh - RangeLow), u from Random() in [0, 1), in the
-  // storage order; OnChange.
-  void FillRandomUniform(double RangeLow, double RangeHigh);
-  // Each cell g * StdDev + Mean, g from GRandom(), in the storage order; OnChange.
-  void FillRandomGauss(double Mean, double StdDev);
 
   // Resizes to the source's extents (OnChange when they differ) and copies every cell,
   // then raises OnChange. Null source: nothing.
@@ -132,11 +117,6 @@ class NUV_API TMat3D : public TComponent, public TMatXmlMembers<TMat3D, 3> {
 
   // ---- interchange text (see above): the members of TMatXmlMembers (MatXml.h) ----
 
-  // Raw storage in the order described above, for the library's bulk operations;
-  // writes through it raise no event.
-  const double* Data() const { return Mat.data(); }
-  double* Data() { return Mat.data(); }
-
  private:
   size_t Index(int Nx, int Ny, int Nz) const {
     return (static_cast<size_t>(Nx - 1) * static_cast<size_t>(FNumY) + static_cast<size_t>(Ny - 1)) *
@@ -150,22 +130,13 @@ class NUV_API TMat3D : public TComponent, public TMatXmlMembers<TMat3D, 3> {
   void SetVal(int Nx, int Ny, int Nz, double Value) {
     if (Inside(Nx, Ny, Nz)) Mat[Index(Nx, Ny, Nz)] = Value;
   }
-  void Changed();
   // A zeroed store for Nc x Nr x Nl cells; ENUVMatrixError when it cannot be had.
   std::vector<double> NewStore(int Nc, int Nr, int Nl) const;
-  void CheckLayer(int Layer) const;
   friend class TMatXmlFileMembers<TMat3D, 3>;
   friend class TMatXmlMembers<TMat3D, 3>;
   bool TakeXmlContent(TMatXmlContent& Content);
   void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
                 const std::string& DataID) const;
-
-  int FNumX = 1;
-  int FNumY = 1;
-  int FNumZ = 1;
-  std::string FDataID;
-  std::vector<double> Mat;
-  TNotifyEvent FOnChange;
 };
 
 }  // namespace nuv

@@ -140,7 +140,7 @@ void ReadHeader(TFileStream& F, uint8_t* Block, TMatBlockHeader& H) {
 
 // ---- life cycle ----
 
-TMat4D::TMat4D(TComponent* AOwner) : TComponent(AOwner) { Mat = NewStore(1, 1, 1, 1); }
+TMat4D::TMat4D(TComponent* AOwner) : TMatNDCore(AOwner) { Mat = NewStore(1, 1, 1, 1); }
 
 TMat4D::~TMat4D() = default;
 
@@ -173,23 +173,13 @@ void TMat4D::Assign(const TPersistent* Source) {
   FOnPercentDone = Src->FOnPercentDone;
 }
 
-void TMat4D::AssignTo(TPersistent* Dest) const {
-  if (auto* D = dynamic_cast<TMat4D*>(Dest)) {
-    D->Assign(this);
-    return;
-  }
-  TComponent::AssignTo(Dest);
-}
+void TMat4D::AssignTo(TPersistent* Dest) const { AssignToOwnKind(this, Dest); }
 
 void TMat4D::Clone(const TMat4D* MatSource) {
   if (MatSource == nullptr) return;
   Resize(MatSource->FNumX, MatSource->FNumY, MatSource->FNumZ, MatSource->FNumT);
   if (MatSource != this) std::copy(MatSource->Mat.begin(), MatSource->Mat.end(), Mat.begin());
   Changed();
-}
-
-void TMat4D::Changed() {
-  if (FOnChange) FOnChange(this);
 }
 
 void TMat4D::PercDone(TObject* /*Sender*/, int Percent) {
@@ -235,11 +225,6 @@ double TMat4D::MemoryConsumed() const {
 
 // ---- ranges and addresses ----
 
-void TMat4D::MakeValidColRange(int& LowCol, int& HighCol) const { MakeValidIndexRange(FNumX, LowCol, HighCol); }
-void TMat4D::MakeValidRowRange(int& LowRow, int& HighRow) const { MakeValidIndexRange(FNumY, LowRow, HighRow); }
-void TMat4D::MakeValidLayerRange(int& LowLayer, int& HighLayer) const {
-  MakeValidIndexRange(FNumZ, LowLayer, HighLayer);
-}
 void TMat4D::MakeValidTSlotRange(int& LowTSlot, int& HighTSlot) const {
   MakeValidIndexRange(FNumT, LowTSlot, HighTSlot);
 }
@@ -268,16 +253,6 @@ void TMat4D::Fill(double value) {
 void TMat4D::FillDiag(double value) {
   const int N = std::min({FNumX, FNumY, FNumZ, FNumT});
   for (int i = 1; i <= N; ++i) Mat[Index(i, i, i, i)] = value;
-  Changed();
-}
-
-void TMat4D::FillRandomUniform(double RangeLow, double RangeHigh) {
-  FillStoreUniform(Mat.data(), Mat.size(), RangeLow, RangeHigh);
-  Changed();
-}
-
-void TMat4D::FillRandomGauss(double Mean, double StdDev) {
-  FillStoreGauss(Mat.data(), Mat.size(), Mean, StdDev);
   Changed();
 }
 
@@ -408,11 +383,6 @@ std::string TMat4D::CRCofData() const {
 }
 
 // ---- copying ----
-
-void TMat4D::CheckLayer(int Layer) const {
-  if (Layer < 1 || Layer > FNumZ)
-    throw ENUVMatrixError(ComponentMessage(this, "specified layer beyond data range"));
-}
 
 void TMat4D::CheckTimeSlot(int TimeSlot) const {
   if (TimeSlot < 1 || TimeSlot > FNumT)

@@ -37,6 +37,7 @@
 
 #include "nuv/base/Types.h"
 #include "nuv/matrix/TMat3D.h"
+#include "nuv/matrix/TMatNDCore.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/platform/TObject.h"
 #include "nuv/platform/TextFile.h"
@@ -46,7 +47,7 @@ namespace nuv {
 struct TMatXmlContent;
 class TFileStream;
 
-class NUV_API TMat4D : public TComponent, public TMatXmlFileMembers<TMat4D, 4> {
+class NUV_API TMat4D : public TMatNDCore, public TMatXmlFileMembers<TMat4D, 4> {
  public:
   // 1 x 1 x 1 x 1, the cell 0.0, DataID empty. Allocation failure: ENUVMatrixError
   // "Component "Name": not enough memory on heap".
@@ -62,10 +63,7 @@ class NUV_API TMat4D : public TComponent, public TMatXmlFileMembers<TMat4D, 4> {
   // then raises OnChange. Null source: nothing.
   void Clone(const TMat4D* MatSource);
 
-  // ---- size ----
-  int NrOfColumns() const { return FNumX; }
-  int NrOfRows() const { return FNumY; }
-  int NrOfLayers() const { return FNumZ; }
+  // ---- size (NrOfColumns, NrOfRows and NrOfLayers: TMatNDCore) ----
   int NrOfTimeSlots() const { return FNumT; }
   // A value below 1 counts as 1; Resize with the other extents unchanged.
   void SetNrOfColumns(int Value);
@@ -90,21 +88,16 @@ class NUV_API TMat4D : public TComponent, public TMatXmlFileMembers<TMat4D, 4> {
   double Elem(int Nx, int Ny, int Nz, int Nt) const { return GetVal(Nx, Ny, Nz, Nt); }
   void SetElem(int Nx, int Ny, int Nz, int Nt, double Value) { SetVal(Nx, Ny, Nz, Nt, Value); }
 
-  const std::string& DataID() const { return FDataID; }
-  void SetDataID(const std::string& Value) { FDataID = Value; }
+  // DataID, OnChange, the column, row and layer ranges, FillRandomUniform,
+  // FillRandomGauss and Data: TMatNDCore.
 
   // ---- events ----
-  const TNotifyEvent& OnChange() const { return FOnChange; }
-  void SetOnChange(TNotifyEvent Handler) { FOnChange = std::move(Handler); }
   const TOnPercentDoneEvent& OnPercentDone() const { return FOnPercentDone; }
   void SetOnPercentDone(TOnPercentDoneEvent Handler) { FOnPercentDone = std::move(Handler); }
   // Calls OnPercentDone(this, Percent) when assigned (Sender is not passed on).
   void PercDone(TObject* Sender, int Percent);
 
-  // ---- ranges: the rule of TMatrix::MakeValidColRange on the respective extent ----
-  void MakeValidColRange(int& LowCol, int& HighCol) const;
-  void MakeValidRowRange(int& LowRow, int& HighRow) const;
-  void MakeValidLayerRange(int& LowLayer, int& HighLayer) const;
+  // ---- ranges: the rule of TMatrix::MakeValidColRange on the time slots ----
   void MakeValidTSlotRange(int& LowTSlot, int& HighTSlot) const;
 
   // ---- addresses within one time slot (layer fastest, then column, then row) ----
@@ -123,11 +116,6 @@ class NUV_API TMat4D : public TComponent, public TMatXmlFileMembers<TMat4D, 4> {
   void Fill(double value);
   // Cells (i, i, i, i), i = 1..the smallest extent; OnChange.
   void FillDiag(double value);
-  // Each cell RangeLow + u * (RangeHigh - RangeLow), u from Random() in [0, 1), in the
-  // canonical order; OnChange.
-  void FillRandomUniform(double RangeLow, double RangeHigh);
-  // Each cell g * StdDev + Mean, g from GRandom(), in the canonical order; OnChange.
-  void FillRandomGauss(double Mean, double StdDev);
   // Layer Layer of every row, column and time slot; a layer outside 1..NrOfLayers does
   // nothing; no OnChange.
   void FillLayer(int Layer, double value);
@@ -278,10 +266,6 @@ class NUV_API TMat4D : public TComponent, public TMatXmlFileMembers<TMat4D, 4> {
 
   // ---- interchange text (see above): the members of TMatXmlFileMembers (MatXml.h) ----
 
-  // Raw storage in the canonical order; writes through it raise no event.
-  const double* Data() const { return Mat.data(); }
-  double* Data() { return Mat.data(); }
-
  protected:
   // A TMat4D destination receives Dest->Assign(this); others: the platform's refusal.
   void AssignTo(TPersistent* Dest) const override;
@@ -303,10 +287,8 @@ class NUV_API TMat4D : public TComponent, public TMatXmlFileMembers<TMat4D, 4> {
   }
   // Cells per time slot and per layer.
   size_t SlotCells() const { return static_cast<size_t>(FNumX) * FNumY * FNumZ; }
-  void Changed();
   std::vector<double> NewStore(int Nc, int Nr, int Nl, int Nt) const;
   void TakeStore(int Nc, int Nr, int Nl, int Nt, std::vector<double>&& Store);
-  void CheckLayer(int Layer) const;
   void CheckTimeSlot(int TimeSlot) const;
   // The slots a save or append takes (see SaveBinary); First > Last when none.
   void SelectSlots(int NSlots, int TSlotStart, int TSlotEnd, int& First, int& Last) const;
@@ -333,13 +315,7 @@ class NUV_API TMat4D : public TComponent, public TMatXmlFileMembers<TMat4D, 4> {
   void WriteXml(const std::function<void(const std::string&)>& Sink, bool CreateHeader,
                 const std::string& DataID) const;
 
-  int FNumX = 1;
-  int FNumY = 1;
-  int FNumZ = 1;
   int FNumT = 1;
-  std::string FDataID;
-  std::vector<double> Mat;
-  TNotifyEvent FOnChange;
   TOnPercentDoneEvent FOnPercentDone;
 };
 

@@ -60,13 +60,7 @@ void TMatrix::Assign(const TPersistent* Source) {
   FOnCalcDist = Src->FOnCalcDist;
 }
 
-void TMatrix::AssignTo(TPersistent* Dest) const {
-  if (auto* D = dynamic_cast<TMatrix*>(Dest)) {
-    D->Assign(this);
-    return;
-  }
-  TComponent::AssignTo(Dest);
-}
+void TMatrix::AssignTo(TPersistent* Dest) const { AssignToOwnKind(this, Dest); }
 
 void TMatrix::Clone(const TMatrix* MatSource) {
   if (MatSource == nullptr) return;
@@ -194,26 +188,6 @@ void TMatrix::CopyFromVec(TDims Dim, const TVector* VecSource, int Source1stElem
 void TMatrix::CopyFromVec(const TVector* VecSource, int Source1stElem, int SourceLastElem, int DestCol,
                           int DestRow) {
   CopyFromVec(TDims::dimRows, VecSource, Source1stElem, SourceLastElem, DestCol, DestRow);
-}
-
-// ---- rearranging ----
-
-void TMatrix::ExchangeColumns(int c1, int c2) {
-  if (ExchangeStoreColumns(Mat.data(), FNCol, FNRow, c1, c2)) Changed();
-}
-
-void TMatrix::ExchangeRows(int r1, int r2) {
-  if (ExchangeStoreRows(Mat.data(), FNCol, FNRow, r1, r2)) Changed();
-}
-
-void TMatrix::MirrorColumns() {
-  MirrorStoreColumns(Mat.data(), FNCol, FNRow);
-  Changed();
-}
-
-void TMatrix::MirrorRows() {
-  MirrorStoreRows(Mat.data(), FNCol, FNRow);
-  Changed();
 }
 
 // ---- check sum ----

@@ -185,13 +185,8 @@ class NUV_API TMatrix : public TMatrixCore<TMatrix>, public TMatXmlMembers<TMatr
   // dimRows: into a column.
   void CopyFromVec(const TVector* VecSource, int Source1stElem, int SourceLastElem, int DestCol, int DestRow);
 
-  // ---- rearranging (OnChange once; no OnSortExchange) ----
-  // Exchange two whole columns (rows). An index outside 1..extent does nothing at all.
-  void ExchangeColumns(int c1, int c2);
-  void ExchangeRows(int r1, int r2);
-  // Column i <-> column NrOfColumns + 1 - i while i is below its partner (rows alike).
-  void MirrorColumns();
-  void MirrorRows();
+  // ---- rearranging: ExchangeColumns, ExchangeRows, MirrorColumns, MirrorRows
+  // (TMatrixCore) ----
 
   // ---- check sum ----
   // 64 hex digits: eight CRC-32 registers, register k fed byte k (memory order, least
@@ -201,33 +196,14 @@ class NUV_API TMatrix : public TMatrixCore<TMatrix>, public TMatXmlMembers<TMatr
 
   // ---- interchange text: the members of TMatXmlMembers (MatXml.h) ----
 
-  // ---- text data file ----
-  // Writes the block LoC..HiC x LoR..HiR (through MakeValidColRange/MakeValidRowRange)
-  // with the matrix size and DataID; true when the file was written.
-  bool StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const;
-  // Reads what StoreOnFile wrote. AdjustMatrixSize: the matrix takes the stored size
-  // first (the block then lands at its stored place); otherwise the block must fit
-  // into the present size (else false). DataID is taken from the file. True when
-  // the block was read; OnChange once.
-  bool LoadFromFile(const std::string& FileName, bool AdjustMatrixSize);
+  // ---- text data file and stream record: StoreOnFile, LoadFromFile, SaveToStream,
+  // LoadFromStream (TMatrixCore) ----
+  using TMatrixCore::LoadFromFile;
   // AutoDetect: a plain whitespace-separated table (see above). AdjustMatrixSize: the
   // matrix takes the table's shape; otherwise table cell (c, r) goes to (c, r) where
   // it fits and the rest is dropped. DataID is left alone. False when the file is
   // missing, holds no number, a token is not a number or the rows differ in length.
   bool LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, bool AutoDetect);
-
-  // ---- stream record ----
-  // Writes the record of the block LoC..HiC x LoR..HiR (through the MakeValid
-  // operations) at the stream's position; creates a memory stream (owned by the
-  // caller) when OutStream is null.
-  void SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const;
-  // The same for an open file stream (nothing when null).
-  void SaveToStream(TFileStream* OutStream, int LoC, int LoR, int HiC, int HiR) const;
-  // Reads one record, with AdjustMatrixSize as in LoadFromFile. On failure false and
-  // the matrix unchanged; a malformed or cut record leaves the stream at its end, a
-  // sound record that does not fit is passed over.
-  bool LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize);
-  bool LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize);
 
   // ---- binary file ----
   // Creates FName with the header and all values; false when it cannot be written.
@@ -404,18 +380,7 @@ class NUV_API TMatrix : public TMatrixCore<TMatrix>, public TMatXmlMembers<TMatr
   // (sum over the rows / rows); dimRows: per row. No event of the matrix.
   void MeanVec(TDims Dim, TVector* Means) const;
 
-  // Comb sort of the rows LowRow..HighRow of the block by the key column SortColIx:
-  // gap = HighRow - LowRow (nothing at all when <= 0), then per pass gap = trunc(gap /
-  // 1.3), at least 1; rows i and i + gap are exchanged over LowCol..HighCol (and in
-  // the key column when it lies outside) when key(i) > key(i + gap) (ascending) or
-  // key(i) < key(i + gap) (descending), and each exchange is reported by
-  // SortExchange(2, i, i + gap, LowCol, HighCol); the passes end after a pass with gap
-  // 1 that made no exchange. OnChange once at the end. Not stable; NaN keys never
-  // move by their own comparisons. A key column outside 1..NrOfColumns does nothing.
-  void SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
-  // The same for the columns by key row SortRowIx, reporting SortExchange(1, i,
-  // i + gap, LowRow, HighRow).
-  void SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
+  // SortRows, SortCols: TMatrixCore.
   // orRows: DestVec resized to the number of rows, element r the reduction of row r;
   // orColumns: per column. eopMin from uc_MaxDouble taking smaller values, eopMax from
   // -uc_MaxDouble taking larger ones, eopSum from 0.0, eopMean the sum over the number
@@ -477,10 +442,9 @@ class NUV_API TMatrix : public TMatrixCore<TMatrix>, public TMatXmlMembers<TMatr
   bool PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues) const;
   // Stores a block read by a loader (values column by column) at LoC, LoR, resizing
   // first when AdjustMatrixSize; false when it does not fit.
-  bool StoreLoadedBlock(bool AdjustMatrixSize, int Nc, int Nr, int LoC, int LoR, int NBlockCols, int NBlockRows,
-                        const std::vector<double>& Block, const std::string& NewDataID);
-  void SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const;
-  bool LoadRecord(TStream* InStream, bool AdjustMatrixSize);
+  bool StoreLoadedBlock(bool AdjustMatrixSize, const TMatDataBlock& Block);
+  // The store, for the rearrangements of TMatrixCore.
+  double* DenseData() { return Mat.data(); }
   // StandardizeColumns / StandardizeRows (ByRows) and the other line transformations.
   void LineBlock(bool ByRows, int i, int& LoC, int& LoR, int& HiC, int& HiR) const;
   template <class F>
@@ -488,6 +452,7 @@ class NUV_API TMatrix : public TMatrixCore<TMatrix>, public TMatXmlMembers<TMatr
   void StandardizeLines(bool ByRows, TVector* Means, TVector* StdDevs);
   void QNormalizeLines(bool ByRows, double RefQuant, TVector* Medians, TVector* QuantDiffs);
   void MeanCenterLines(bool ByRows, TVector* Means);
+  friend class TMatrixCore<TMatrix>;
   friend class TMatXmlFileMembers<TMatrix, 2>;
   friend class TMatXmlMembers<TMatrix, 2>;
   bool TakeXmlContent(TMatXmlContent& Content);

@@ -1,8 +1,10 @@
 #include "nuv/matrix/TMatrixCore.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "nuv/matrix/MatCommon.h"
+#include "nuv/matrix/MatDataIO.h"
 #include "nuv/matrix/TIntMatrix.h"
 #include "nuv/matrix/TMatrix.h"
 
@@ -37,6 +39,118 @@ void TMatrixCore<Derived>::MakeValidColRange(int& LowCol, int& HighCol) const {
 template <class Derived>
 void TMatrixCore<Derived>::MakeValidRowRange(int& LowRow, int& HighRow) const {
   MakeValidIndexRange(FNRow, LowRow, HighRow);
+}
+
+// ---- rearranging ----
+
+template <class Derived>
+template <class F>
+void TMatrixCore<Derived>::Rearrange(F&& Op) {
+  auto* P = static_cast<Derived*>(this)->DenseData();
+  if (P != nullptr && Op(P)) Changed();
+}
+
+template <class Derived>
+void TMatrixCore<Derived>::ExchangeColumns(int c1, int c2) {
+  Rearrange([&](auto* P) { return ExchangeStoreColumns(P, FNCol, FNRow, c1, c2); });
+}
+
+template <class Derived>
+void TMatrixCore<Derived>::ExchangeRows(int r1, int r2) {
+  Rearrange([&](auto* P) { return ExchangeStoreRows(P, FNCol, FNRow, r1, r2); });
+}
+
+template <class Derived>
+void TMatrixCore<Derived>::MirrorColumns() {
+  Rearrange([&](auto* P) {
+    MirrorStoreColumns(P, FNCol, FNRow);
+    return true;
+  });
+}
+
+template <class Derived>
+void TMatrixCore<Derived>::MirrorRows() {
+  Rearrange([&](auto* P) {
+    MirrorStoreRows(P, FNCol, FNRow);
+    return true;
+  });
+}
+
+template <class Derived>
+void TMatrixCore<Derived>::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol,
+                                    int HighRow) {
+  Rearrange([&](auto* P) {
+    return SortStoreRows(P, FNCol, FNRow, SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow,
+                         static_cast<bool>(FOnSortExchange),
+                         [this](int r1, int r2, int Lo, int Hi) { SortExchange(2, r1, r2, Lo, Hi); });
+  });
+}
+
+template <class Derived>
+void TMatrixCore<Derived>::SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol,
+                                    int HighRow) {
+  Rearrange([&](auto* P) {
+    return SortStoreCols(P, FNCol, FNRow, SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow,
+                         static_cast<bool>(FOnSortExchange),
+                         [this](int c1, int c2, int Lo, int Hi) { SortExchange(1, c1, c2, Lo, Hi); });
+  });
+}
+
+// ---- text data file and stream record ----
+
+template <class Derived>
+double TMatrixCore<Derived>::CellValue(int c, int r) const {
+  return static_cast<double>(static_cast<const Derived*>(this)->Elem(c, r));
+}
+
+template <class Derived>
+bool TMatrixCore<Derived>::StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const {
+  MakeValidColRange(LoC, HiC);
+  MakeValidRowRange(LoR, HiR);
+  return WriteMatDataFile(FileName, FNCol, FNRow, LoC, LoR, HiC, HiR, FDataID, std::is_same_v<Derived, TIntMatrix>,
+                          [this](int c, int r) { return CellValue(c, r); });
+}
+
+template <class Derived>
+bool TMatrixCore<Derived>::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize) {
+  TMatDataBlock B;
+  return ReadMatDataFile(FileName, B) && static_cast<Derived*>(this)->StoreLoadedBlock(AdjustMatrixSize, B);
+}
+
+template <class Derived>
+void TMatrixCore<Derived>::SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const {
+  MakeValidColRange(LoC, HiC);
+  MakeValidRowRange(LoR, HiR);
+  WriteMatRecord(OutStream, FNCol, FNRow, LoC, LoR, HiC, HiR, FDataID,
+                 [this](int c, int r) { return CellValue(c, r); });
+}
+
+template <class Derived>
+void TMatrixCore<Derived>::SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const {
+  if (OutStream == nullptr) OutStream = new TMemoryStream;
+  SaveRecord(*OutStream, LoC, LoR, HiC, HiR);
+}
+
+template <class Derived>
+void TMatrixCore<Derived>::SaveToStream(TFileStream* OutStream, int LoC, int LoR, int HiC, int HiR) const {
+  if (OutStream != nullptr) SaveRecord(*OutStream, LoC, LoR, HiC, HiR);
+}
+
+template <class Derived>
+bool TMatrixCore<Derived>::LoadRecord(TStream* InStream, bool AdjustMatrixSize) {
+  TMatDataBlock B;
+  return InStream != nullptr && ReadMatRecord(*InStream, B) &&
+         static_cast<Derived*>(this)->StoreLoadedBlock(AdjustMatrixSize, B);
+}
+
+template <class Derived>
+bool TMatrixCore<Derived>::LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize) {
+  return LoadRecord(InStream, AdjustMatrixSize);
+}
+
+template <class Derived>
+bool TMatrixCore<Derived>::LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize) {
+  return LoadRecord(InStream, AdjustMatrixSize);
 }
 
 template class TMatrixCore<TMatrix>;

@@ -61,8 +61,9 @@ bool TMatrix::PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues) const {
   return Cells <= static_cast<int64_t>(Mat.size()) || Cells <= 2 * NValues + kLoadGrowthSlack;
 }
 
-bool TMatrix::StoreLoadedBlock(bool AdjustMatrixSize, int Nc, int Nr, int LoC, int LoR, int NBlockCols,
-                               int NBlockRows, const std::vector<double>& Block, const std::string& NewDataID) {
+bool TMatrix::StoreLoadedBlock(bool AdjustMatrixSize, const TMatDataBlock& B) {
+  const int Nc = B.NCol, Nr = B.NRow, LoC = B.LoC, LoR = B.LoR, NBlockCols = B.NBlockCols, NBlockRows = B.NBlockRows;
+  const std::vector<double>& Block = B.Values;
   int NewC = FNCol, NewR = FNRow;
   if (AdjustMatrixSize) {
     if (!PlausibleLoadSize(Nc, Nr, static_cast<int64_t>(Block.size()))) return false;
@@ -90,7 +91,7 @@ bool TMatrix::StoreLoadedBlock(bool AdjustMatrixSize, int Nc, int Nr, int LoC, i
     std::copy_n(Block.data() + static_cast<size_t>(c) * static_cast<size_t>(NBlockRows), NBlockRows,
                 Dest + static_cast<size_t>(LoC - 1 + c) * static_cast<size_t>(NewR) + static_cast<size_t>(LoR - 1));
   if (!Store.empty()) TakeStore(NewC, NewR, std::move(Store));
-  FDataID = NewDataID;
+  FDataID = B.DataID;
   Changed();
   return true;
 }
@@ -121,23 +122,10 @@ bool TMatrix::TakeXmlContent(TMatXmlContent& Content) {
   return true;
 }
 
-// ---- text data file ----
-
-bool TMatrix::StoreOnFile(int LoC, int LoR, int HiC, int HiR, const std::string& FileName) const {
-  MakeValidColRange(LoC, HiC);
-  MakeValidRowRange(LoR, HiR);
-  return WriteMatDataFile(FileName, FNCol, FNRow, LoC, LoR, HiC, HiR, FDataID, false,
-                          [this](int c, int r) { return GetVal(c, r); });
-}
-
-bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize) {
-  TMatDataBlock B;
-  return ReadMatDataFile(FileName, B) && StoreLoadedBlock(AdjustMatrixSize, B.NCol, B.NRow, B.LoC, B.LoR,
-                                                          B.NBlockCols, B.NBlockRows, B.Values, B.DataID);
-}
+// ---- text data file: the plain table ----
 
 bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, bool AutoDetect) {
-  if (!AutoDetect) return LoadFromFile(FileName, AdjustMatrixSize);
+  if (!AutoDetect) return TMatrixCore::LoadFromFile(FileName, AdjustMatrixSize);
   TTextFile F;
   if (!F.Reset(FileName)) return false;
   std::vector<double> RowMajor;
@@ -157,12 +145,12 @@ bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, b
   const int Nc = static_cast<int>(Cols);
   const int Nr = Rows;
   if (AdjustMatrixSize) {
-    std::vector<double> Block(RowMajor.size());
+    TMatDataBlock B{Nc, Nr, 1, 1, Nc, Nr, FDataID, std::vector<double>(RowMajor.size())};
     for (int r = 0; r < Nr; ++r)
       for (int c = 0; c < Nc; ++c)
-        Block[static_cast<size_t>(c) * static_cast<size_t>(Nr) + static_cast<size_t>(r)] =
+        B.Values[static_cast<size_t>(c) * static_cast<size_t>(Nr) + static_cast<size_t>(r)] =
             RowMajor[static_cast<size_t>(r) * Cols + static_cast<size_t>(c)];
-    return StoreLoadedBlock(true, Nc, Nr, 1, 1, Nc, Nr, Block, FDataID);
+    return StoreLoadedBlock(true, B);
   }
   const int UseC = std::min(Nc, FNCol), UseR = std::min(Nr, FNRow);
   for (int c = 0; c < UseC; ++c)
@@ -171,38 +159,6 @@ bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, b
           RowMajor[static_cast<size_t>(r) * Cols + static_cast<size_t>(c)];
   Changed();
   return true;
-}
-
-// ---- stream record ----
-
-void TMatrix::SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const {
-  MakeValidColRange(LoC, HiC);
-  MakeValidRowRange(LoR, HiR);
-  WriteMatRecord(OutStream, FNCol, FNRow, LoC, LoR, HiC, HiR, FDataID, [this](int c, int r) { return GetVal(c, r); });
-}
-
-void TMatrix::SaveToStream(TMemoryStream*& OutStream, int LoC, int LoR, int HiC, int HiR) const {
-  if (OutStream == nullptr) OutStream = new TMemoryStream;
-  SaveRecord(*OutStream, LoC, LoR, HiC, HiR);
-}
-
-void TMatrix::SaveToStream(TFileStream* OutStream, int LoC, int LoR, int HiC, int HiR) const {
-  if (OutStream != nullptr) SaveRecord(*OutStream, LoC, LoR, HiC, HiR);
-}
-
-bool TMatrix::LoadRecord(TStream* InStream, bool AdjustMatrixSize) {
-  TMatDataBlock B;
-  return InStream != nullptr && ReadMatRecord(*InStream, B) &&
-         StoreLoadedBlock(AdjustMatrixSize, B.NCol, B.NRow, B.LoC, B.LoR, B.NBlockCols, B.NBlockRows, B.Values,
-                          B.DataID);
-}
-
-bool TMatrix::LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize) {
-  return LoadRecord(InStream, AdjustMatrixSize);
-}
-
-bool TMatrix::LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize) {
-  return LoadRecord(InStream, AdjustMatrixSize);
 }
 
 // ---- binary file ----

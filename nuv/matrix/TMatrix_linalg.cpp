@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "nuv/base/Hooks.h"
+#include "nuv/matrix/MatCommon.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/matrix/svd.h"
 #include "nuv/platform/SimdKernels.h"
@@ -296,29 +297,6 @@ void SubtractRowTermsPlain(double* S, const double* Row, const double* Y, Index 
 using SubtractRowTermsFn = void (*)(double*, const double*, const double*, Index, Index);
 SubtractRowTermsFn SubtractRowTermsKernel() { return SubtractRowTermsPlain; }
 #endif
-// s[j] = sum_k x[k] * (column j)[k] for four columns at once, k ascending from 0.0.
-inline void Dot4(const double* x, const double* c0, const double* c1, const double* c2, const double* c3, Index Len,
-                 double* s) {
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  for (Index k = 0; k < Len; ++k) {
-    const double xk = x[k];
-    s0 += xk * c0[k];
-    s1 += xk * c1[k];
-    s2 += xk * c2[k];
-    s3 += xk * c3[k];
-  }
-  s[0] = s0;
-  s[1] = s1;
-  s[2] = s2;
-  s[3] = s3;
-}
-
-inline double Dot1(const double* x, const double* y, Index Len) {
-  double s = 0.0;
-  for (Index k = 0; k < Len; ++k) s += x[k] * y[k];
-  return s;
-}
-
 // y[c] = sum over k ascending of b[k] * A(k, c), each from 0.0, for the columns
 // c = 0..n-1 of the m-row column-major A. The wide variants take 2W columns at a
 // time (two independent sums per lane) and W rows at a time: the W x W block of each

@@ -430,24 +430,6 @@ void TMatrix::MeanVec(TDims Dim, TVector* Means) const {
 }
 
 // ===================================================================================
-// sorting
-// ===================================================================================
-
-void TMatrix::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
-  if (SortStoreRows(Mat.data(), FNCol, FNRow, SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow,
-                    static_cast<bool>(FOnSortExchange),
-                    [this](int r1, int r2, int Lo, int Hi) { SortExchange(2, r1, r2, Lo, Hi); }))
-    Changed();
-}
-
-void TMatrix::SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow) {
-  if (SortStoreCols(Mat.data(), FNCol, FNRow, SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow,
-                    static_cast<bool>(FOnSortExchange),
-                    [this](int c1, int c2, int Lo, int Hi) { SortExchange(1, c1, c2, Lo, Hi); }))
-    Changed();
-}
-
-// ===================================================================================
 // edge vectors and searching
 // ===================================================================================
 

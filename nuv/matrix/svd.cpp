@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nuv/base/Hooks.h"
+#include "nuv/matrix/MatCommon.h"
 #include "nuv/matrix/TMatrix.h"
 #include "nuv/vector/TVector.h"
 
@@ -28,24 +29,6 @@ inline bool ProgressAndAbort() {
   return AbortMathProc.load();
 }
 
-// s_j = sum_{k=0}^{Len-1} x[k] * Cols[j][k] for four columns at once (each sum in
-// ascending k, starting from 0.0); four independent chains hide the adder latency.
-inline void Dot4(const double* x, const double* c0, const double* c1, const double* c2, const double* c3,
-                 std::ptrdiff_t Len, double* s) {
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  for (std::ptrdiff_t k = 0; k < Len; ++k) {
-    const double xk = x[k];
-    s0 += xk * c0[k];
-    s1 += xk * c1[k];
-    s2 += xk * c2[k];
-    s3 += xk * c3[k];
-  }
-  s[0] = s0;
-  s[1] = s1;
-  s[2] = s2;
-  s[3] = s3;
-}
-
 // The plane rotation of two columns of m elements: (a, b) <- (a c + b s, b c - a s).
 inline void RotateColumns(double* a, double* b, std::ptrdiff_t m, double c, double s) {
   for (std::ptrdiff_t j = 0; j < m; ++j) {
@@ -54,12 +37,6 @@ inline void RotateColumns(double* a, double* b, std::ptrdiff_t m, double c, doub
     a[j] = yy * c + zz * s;
     b[j] = zz * c - yy * s;
   }
-}
-
-inline double Dot1(const double* x, const double* y, std::ptrdiff_t Len) {
-  double s = 0.0;
-  for (std::ptrdiff_t k = 0; k < Len; ++k) s += x[k] * y[k];
-  return s;
 }
 
 // Dots of x with the columns First..Last (0-based, inclusive) of the column-major

@@ -37,6 +37,15 @@ class NUV_API TPersistent : public TObject {
   virtual void AssignTo(TPersistent* Dest) const;
   // Raises the EConvertError of Assign for Source and this object.
   [[noreturn]] void AssignError(const TPersistent* Source) const;
+  // The AssignTo of a class T that copies only from its own kind: a T destination
+  // receives Dest->Assign(Self); any other is refused as the default does.
+  template <class T>
+  static void AssignToOwnKind(const T* Self, TPersistent* Dest) {
+    if (auto* D = dynamic_cast<T*>(Dest))
+      D->Assign(Self);
+    else
+      Dest->AssignError(Self);
+  }
 };
 
 // A named object that may be owned by another component. An owner deletes the

@@ -13,6 +13,7 @@
 #include "nuv/base/Crc32.h"
 #include "nuv/base/StreamHelpers.h"
 #include "nuv/base/Strings.h"
+#include "nuv/math1/CombSortKernel.h"
 #include "nuv/math1/sorting.h"
 #include "nuv/platform/Random.h"
 #include "nuv/platform/Runtime.h"
@@ -802,28 +803,28 @@ void TVectorOf<T>::SortElems(bool Ascending, int RangeFirst, int RangeLast) {
     RangeLast = std::clamp(RangeLast, 1, FNElem);
   }
   if (RangeLast - RangeFirst < 1) return;
-  T* X = FVec.data() - 1;  // X[k] is element k
-  const bool Report = static_cast<bool>(FOnSortExchange);
-  int Gap = RangeLast - RangeFirst;
-  bool Swapped;
-  do {
-    Gap = static_cast<int>(std::trunc(Gap / 1.3));
-    if (Gap < 1) Gap = 1;
-    Swapped = false;
-    for (int i = RangeFirst; i + Gap <= RangeLast; ++i) {
-      const bool OutOfOrder = Ascending ? X[i] > X[i + Gap] : X[i] < X[i + Gap];
-      if (OutOfOrder) {
-        std::swap(X[i], X[i + Gap]);
-        Swapped = true;
-        // The handler may resize the vector: the storage is fetched again.
-        if (Report) {
-          SortExchange(0, i, i + Gap, 0, 0);
-          if (RangeLast > FNElem) RangeLast = FNElem;
-          X = FVec.data() - 1;
-        }
-      }
-    }
-  } while (Gap != 1 || Swapped);
+  if (!FOnSortExchange) {
+    combsort::CombSortKeys(FVec.data() + (RangeFirst - 1), combsort::NoPayload,
+                           static_cast<size_t>(RangeLast - RangeFirst + 1), static_cast<size_t>(RangeLast - RangeFirst),
+                           Ascending, [] {});
+  } else {
+    // The handler may shorten the vector: the storage is fetched again for every
+    // comparison, and pairs beyond the shortest length met are left alone.
+    int Limit = RangeLast;
+    CombSortPositions(
+        RangeFirst, RangeLast,
+        [&](int i, int j) {
+          if (j > Limit) return false;
+          const T a = FVec[static_cast<size_t>(i - 1)], b = FVec[static_cast<size_t>(j - 1)];
+          return Ascending ? a > b : a < b;
+        },
+        [&](int i, int j) {
+          std::swap(FVec[static_cast<size_t>(i - 1)], FVec[static_cast<size_t>(j - 1)]);
+          SortExchange(0, i, j, 0, 0);
+          Limit = std::min(Limit, FNElem);
+          return true;
+        });
+  }
   Changed();
 }
 
