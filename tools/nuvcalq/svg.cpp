@@ -268,6 +268,9 @@ Plot::Plot(Canvas& C, Box Area, const std::string& Title, const std::string& XLa
   YLabelWidth = std::min(YLabelWidth, 90.0);
   const double Left = 34 + YLabelWidth, Top = Title.empty() ? 10 : 28, Bottom = 52, Right = 14;
   FInner = {Area.X + Left, Area.Y + Top, std::max(10.0, Area.W - Left - Right), std::max(10.0, Area.H - Top - Bottom)};
+  FTakenCols = static_cast<std::size_t>(std::ceil(FInner.W / TakenCell));
+  FTakenRows = static_cast<std::size_t>(std::ceil(FInner.H / TakenCell));
+  FTaken.assign(FTakenCols * FTakenRows, false);
   const Box& I = FInner;
   if (!Title.empty()) C.Text(I.X + I.W / 2, Area.Y + 18, Title, 14, "middle", 0, Area.W - 10, Ink, true);
   C.Rect(I.X, I.Y, I.W, I.H, "#FFFFFF", "#BBBBBB");
@@ -331,8 +334,21 @@ void Plot::Curve(const std::vector<double>& X, const std::vector<double>& Y, con
   }
 }
 
+bool Plot::TakenCells(const Box& B, std::size_t& C0, std::size_t& C1, std::size_t& R0, std::size_t& R1) const {
+  if (!B.Overlaps(FInner)) return false;
+  auto Cell = [](double Offset, std::size_t N) {
+    return static_cast<std::size_t>(std::clamp(std::floor(Offset / TakenCell), 0.0, static_cast<double>(N - 1)));
+  };
+  C0 = Cell(B.X - FInner.X, FTakenCols), C1 = Cell(B.X + B.W - FInner.X, FTakenCols);
+  R0 = Cell(B.Y - FInner.Y, FTakenRows), R1 = Cell(B.Y + B.H - FInner.Y, FTakenRows);
+  return true;
+}
+
 void Plot::Occupy(const Box& B) {
-  if (B.Overlaps(FInner)) FTaken.push_back(B);
+  std::size_t C0, C1, R0, R1;
+  if (!TakenCells(B, C0, C1, R0, R1)) return;
+  for (std::size_t r = R0; r <= R1; ++r)
+    for (std::size_t c = C0; c <= C1; ++c) FTaken[r * FTakenCols + c] = true;
 }
 
 void Plot::HLine(double y, const std::string& Colour, const std::string& Dash) {
@@ -346,20 +362,19 @@ void Plot::Legend(const std::vector<std::pair<std::string, std::string>>& Entrie
   W += 40;
   const double H = 8 + 18.0 * static_cast<double>(Entries.size());
   // Corners and middles of the sides, the preferred side first; the one covering the
-  // least marked area wins.
+  // fewest marked cells wins.
   const double Near = FInner.X + 8, Far = FInner.X + FInner.W - W - 8;
   const double First = Left ? Near : Far, Second = Left ? Far : Near;
   const double Top = FInner.Y + 8, Bottom = FInner.Y + FInner.H - H - 8, Middle = FInner.Y + (FInner.H - H) / 2;
   const Box Places[] = {{First, Top, W, H},    {Second, Top, W, H},    {First, Bottom, W, H},
                         {Second, Bottom, W, H}, {First, Middle, W, H}, {Second, Middle, W, H}};
   const Box* Best = nullptr;
-  double BestCovered = 0;
+  std::size_t BestCovered = 0;
   for (const Box& B : Places) {
-    double Covered = 0;
-    for (const Box& T : FTaken)
-      if (T.Overlaps(B))
-        Covered += (std::min(T.X + T.W, B.X + B.W) - std::max(T.X, B.X)) *
-                   (std::min(T.Y + T.H, B.Y + B.H) - std::max(T.Y, B.Y));
+    std::size_t Covered = 0, C0, C1, R0, R1;
+    if (TakenCells(B, C0, C1, R0, R1))
+      for (std::size_t r = R0; r <= R1; ++r)
+        for (std::size_t c = C0; c <= C1; ++c) Covered += FTaken[r * FTakenCols + c];
     if (!Best || Covered < BestCovered) Best = &B, BestCovered = Covered;
   }
   const double x = Best->X, y = Best->Y;

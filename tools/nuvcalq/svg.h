@@ -123,7 +123,13 @@ class Plot {
   Box FInner;
   Axis FX, FY;
   std::string FClip;
-  std::vector<Box> FTaken;
+  // What the drawing covers, on a grid of TakenCell-pixel squares over the inner area
+  // (row-major, FTakenCols per row): bounded however much is drawn.
+  static constexpr double TakenCell = 4;
+  std::size_t FTakenCols = 0, FTakenRows = 0;
+  std::vector<bool> FTaken;
+  // The grid cells B touches: columns C0..C1, rows R0..R1; false when none.
+  bool TakenCells(const Box& B, std::size_t& C0, std::size_t& C1, std::size_t& R0, std::size_t& R1) const;
 };
 
 // A heat map of Values (row-major, Rows x Cols) with viridis colours between Lo and Hi,
