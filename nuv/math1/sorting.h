@@ -40,9 +40,10 @@ NUV_API void SortArray(void* Data, int NData, TVarKind Kind, bool Ascending);
 // returns false to end the sort at once (a handler changed the container). The gap
 // starts at Hi - Lo, per pass gap = trunc(gap / 1.3) (at least 1), the pairs (i, i +
 // gap) are taken for increasing i, and the passes end after a pass with gap 1 that
-// made no exchange. Hi - Lo < 1: nothing.
+// made no exchange. Hi - Lo < 1: nothing. The functions are taken by value: a copy
+// no one else can reach keeps its captures in registers across a handler's call.
 template <class FOutOfOrder, class FExchange>
-void CombSortPositions(int Lo, int Hi, FOutOfOrder&& OutOfOrder, FExchange&& Exchange) {
+void CombSortPositions(int Lo, int Hi, FOutOfOrder OutOfOrder, FExchange Exchange) {
   int Gap = Hi - Lo;
   if (Gap <= 0) return;
   bool Exchanged;
@@ -61,10 +62,10 @@ void CombSortPositions(int Lo, int Hi, FOutOfOrder&& OutOfOrder, FExchange&& Exc
 // The same by the key of a position, Key(i) (ascending: exchanged when Key(i) >
 // Key(j); descending: when Key(i) < Key(j)).
 template <class FKey, class FExchange>
-void CombSortPositionsByKey(int Lo, int Hi, bool Ascending, FKey&& Key, FExchange&& Exchange) {
+void CombSortPositionsByKey(int Lo, int Hi, bool Ascending, FKey Key, FExchange Exchange) {
   CombSortPositions(
       Lo, Hi,
-      [&](int i, int j) {
+      [Key, Ascending](int i, int j) {
         const auto a = Key(i), b = Key(j);
         return Ascending ? a > b : a < b;
       },

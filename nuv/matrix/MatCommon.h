@@ -185,7 +185,7 @@ bool SortStoreRows(T* P, int NC, int NR, int SortColIx, bool Ascending, int LowC
   if (Watched) {
     CombSortPositionsByKey(
         LowRow, HighRow, Ascending, [Key](int r) { return static_cast<double>(Key[r - 1]); },
-        [&](int r1, int r2) {
+        [P, R, Key, KeyOutside, LowCol, HighCol, Report](int r1, int r2) {
           for (int c = LowCol; c <= HighCol; ++c) {
             T* Col = P + static_cast<size_t>(c - 1) * R;
             std::swap(Col[r1 - 1], Col[r2 - 1]);
