@@ -795,9 +795,20 @@ class NUV_API TDataTable : public TComponent {
   void ForEachRangeColumn(int LowCol, int LowRow, int HighCol, int HighRow, F&& Visit) const;
   // Calls Visit(x) for the value x of every valid cell of the range that Pick selects
   // (the kPick... bits: numeric columns only, marked cells only (a state with a bit of
-  // Mask), categorical values rounded), column by column.
+  // Mask), categorical values rounded), column by column; returns their number.
+  // The start of a row operation (standardization, mean centering): refuses a table
+  // with nominal or ordinal variables ("<Operation> of rows is not possible with
+  // nominal or ordinal variables"), then AdoptMatrixSize; true when the matrix is in step.
+  bool PrepareRowOperation(const char* Operation);
+  // Calls Visit(X, S) with the values and states of each column (numeric ones only when
+  // NumericOnly), row 1 at index 0.
+  template <class F>
+  void ForEachColumnData(bool NumericOnly, F&& Visit);
+  // Largest (Largest) or smallest attribute of the rows (OfRows) or columns First..Last
+  // (range checked); Ix is the first index holding it. No lines: 0 and Ix = 0.
+  int AttribExtreme(bool OfRows, bool Largest, int First, int Last, int& Ix) const;
   template <unsigned Pick, class F>
-  void ForEachPickedValue(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, F&& Visit) const;
+  int ForEachPickedValue(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, F&& Visit) const;
   // Mean and variance, extremes of the values Pick selects (ForEachPickedValue).
   template <unsigned Pick>
   int MeanVarOfPicked(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, double& Mean,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <new>
 #include <set>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -68,8 +69,9 @@ void TDataTable::ForEachRangeColumn(int LowCol, int LowRow, int HighCol, int Hig
 }
 
 template <unsigned Pick, class F>
-void TDataTable::ForEachPickedValue(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask,
-                                    F&& Visit) const {
+int TDataTable::ForEachPickedValue(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask,
+                                   F&& Visit) const {
+  int n = 0;
   ForEachRangeColumn(LowCol, LowRow, HighCol, HighRow,
                      [&](int, TMScaleType T, const uint8_t* S, const double* V, int R0, int R1) {
                        if ((Pick & kPickNumeric) != 0 && !IsNumericScale(T)) return;
@@ -78,22 +80,20 @@ void TDataTable::ForEachPickedValue(int LowCol, int LowRow, int HighCol, int Hig
                          const uint8_t St = S[r - 1];
                          if (!IsValidState(St) || ((Pick & kPickMarked) != 0 && (St & Mask) == 0)) continue;
                          Visit(Round ? std::nearbyint(V[r - 1]) : V[r - 1]);
+                         ++n;
                        }
                      });
+  return n;
 }
 
 // ---- counts ----
 
 int TDataTable::CountNumCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  int Count = 0;
-  ForEachPickedValue<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, [&](double) { ++Count; });
-  return Count;
+  return ForEachPickedValue<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, [](double) {});
 }
 
 int TDataTable::CountValidCells(int LowCol, int LowRow, int HighCol, int HighRow) const {
-  int Count = 0;
-  ForEachPickedValue<0>(LowCol, LowRow, HighCol, HighRow, 0, [&](double) { ++Count; });
-  return Count;
+  return ForEachPickedValue<0>(LowCol, LowRow, HighCol, HighRow, 0, [](double) {});
 }
 
 int TDataTable::CountStateBits(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Bits) const {
@@ -117,23 +117,15 @@ int TDataTable::CountImputedCells(int LowCol, int LowRow, int HighCol, int HighR
 
 double TDataTable::SumOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, int& NumData) const {
   double Sum = 0.0;
-  NumData = 0;
-  ForEachPickedValue<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, [&](double x) {
-    Sum += x;
-    ++NumData;
-  });
+  NumData = ForEachPickedValue<kPickNumeric>(LowCol, LowRow, HighCol, HighRow, 0, [&Sum](double x) { Sum += x; });
   return Sum;
 }
 
 double TDataTable::SumOfMarkedCells(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t CellState,
                                     int& NumData) const {
   double Sum = 0.0;
-  NumData = 0;
-  ForEachPickedValue<kPickNumeric | kPickMarked>(LowCol, LowRow, HighCol, HighRow, CellState & kMarkBits,
-                                                 [&](double x) {
-                                                   Sum += x;
-                                                   ++NumData;
-                                                 });
+  NumData = ForEachPickedValue<kPickNumeric | kPickMarked>(LowCol, LowRow, HighCol, HighRow, CellState & kMarkBits,
+                                                           [&Sum](double x) { Sum += x; });
   return Sum;
 }
 
@@ -142,11 +134,9 @@ template <unsigned Pick>
 int TDataTable::MeanVarOfPicked(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, double& Mean,
                                 double& Variance) const {
   double S1 = 0.0, S2 = 0.0;
-  int n = 0;
-  ForEachPickedValue<Pick>(LowCol, LowRow, HighCol, HighRow, Mask, [&](double x) {
+  const int n = ForEachPickedValue<Pick>(LowCol, LowRow, HighCol, HighRow, Mask, [&](double x) {
     S1 += x;
     S2 += x * x;
-    ++n;
   });
   MeanVarFromSums(n, S1, S2, Mean, Variance);
   return n;
@@ -293,13 +283,10 @@ int TDataTable::MinMaxOfPicked(int LowCol, int LowRow, int HighCol, int HighRow,
                                double& Maximum) const {
   Minimum = uc_MaxReal;
   Maximum = -uc_MaxReal;
-  int n = 0;
-  ForEachPickedValue<Pick>(LowCol, LowRow, HighCol, HighRow, Mask, [&](double x) {
+  return ForEachPickedValue<Pick>(LowCol, LowRow, HighCol, HighRow, Mask, [&](double x) {
     if (x < Minimum) Minimum = x;
     if (x > Maximum) Maximum = x;
-    ++n;
   });
-  return n;
 }
 
 int TDataTable::MinMaxOfNumCells(int LowCol, int LowRow, int HighCol, int HighRow, double& Minimum,
@@ -655,53 +642,47 @@ void TDataTable::StandardizeNumCellColumns(TVector* Means, TVector* StdDevs) {
   if (Transformed) ChangedData();
 }
 
-namespace {
-
-// Row sums of the numeric cells, each row's sum taken over the columns in ascending
-// order (the order of a walk along the row).
-struct TRowSums {
-  std::vector<double> S, Q;
-  std::vector<int> n;
-};
-
-}  // namespace
-
-void TDataTable::StandardizeNumCellRows(TVector* Means, TVector* StdDevs) {
+bool TDataTable::PrepareRowOperation(const char* Operation) {
   for (int c = 1; c <= FNrOfCols; ++c)
     if (IsCategorical(c))
-      throw ENUVDataTableError(
-          ComponentMessage(this, "standardization of rows is not possible with nominal or ordinal variables"));
+      throw ENUVDataTableError(ComponentMessage(
+          this, std::string(Operation) + " of rows is not possible with nominal or ordinal variables"));
   AdoptMatrixSize();
-  if (!MatrixInStep()) return;
-  const size_t NR = static_cast<size_t>(FNrOfRows);
-  TRowSums R;
-  R.S.assign(NR, 0.0);
-  R.Q.assign(NR, 0.0);
-  R.n.assign(NR, 0);
+  return MatrixInStep();
+}
+
+template <class F>
+void TDataTable::ForEachColumnData(bool NumericOnly, F&& Visit) {
   double* X0 = NumericData.FMat->Data();
-  for (int c = 1; c <= FNrOfCols; ++c) {
-    if (!IsNumericScale(FVType[static_cast<size_t>(c - 1)].MScaleType)) continue;
-    const double* X = X0 + CellIx(c, 1);
-    const uint8_t* S = FCState.data() + CellIx(c, 1);
+  for (int c = 1; c <= FNrOfCols; ++c)
+    if (!NumericOnly || IsNumericScale(FVType[static_cast<size_t>(c - 1)].MScaleType))
+      Visit(X0 + CellIx(c, 1), FCState.data() + CellIx(c, 1));
+}
+
+// Each row's sums are taken over the columns in ascending order (a walk along the row).
+void TDataTable::StandardizeNumCellRows(TVector* Means, TVector* StdDevs) {
+  if (!PrepareRowOperation("standardization")) return;
+  const size_t NR = static_cast<size_t>(FNrOfRows);
+  std::vector<double> Sum(NR, 0.0), SumSq(NR, 0.0);
+  std::vector<int> n(NR, 0);
+  ForEachColumnData(true, [&](const double* X, const uint8_t* S) {
     for (size_t r = 0; r < NR; ++r)
       if (IsValidState(S[r])) {
-        R.S[r] += X[r];
-        R.Q[r] += X[r] * X[r];
-        ++R.n[r];
+        Sum[r] += X[r];
+        SumSq[r] += X[r] * X[r];
+        ++n[r];
       }
-  }
+  });
   std::vector<double> Mean(NR), Sd(NR);
   for (size_t r = 0; r < NR; ++r) {
     double v = 0.0;
-    MeanVarFromSums(R.n[r], R.S[r], R.Q[r], Mean[r], v);
+    MeanVarFromSums(n[r], Sum[r], SumSq[r], Mean[r], v);
     Sd[r] = v > 0.0 ? std::sqrt(v) : 0.0;
   }
-  for (int c = 1; c <= FNrOfCols; ++c) {
-    double* X = X0 + CellIx(c, 1);
-    const uint8_t* S = FCState.data() + CellIx(c, 1);
+  ForEachColumnData(false, [&](double* X, const uint8_t* S) {
     for (size_t r = 0; r < NR; ++r)
       if (Sd[r] > 0.0 && IsValidState(S[r])) X[r] = (X[r] - Mean[r]) / Sd[r];
-  }
+  });
   for (int r = 1; r <= FNrOfRows; ++r) {
     if (Means != nullptr) Means->SetElem(r, Mean[static_cast<size_t>(r - 1)]);
     if (StdDevs != nullptr) StdDevs->SetElem(r, Sd[static_cast<size_t>(r - 1)]);
@@ -726,34 +707,23 @@ void TDataTable::MeanCenterNumCellColumns(TVector* Means) {
 }
 
 void TDataTable::MeanCenterNumCellRows(TVector* Means) {
-  for (int c = 1; c <= FNrOfCols; ++c)
-    if (IsCategorical(c))
-      throw ENUVDataTableError(
-          ComponentMessage(this, "mean centering of rows is not possible with nominal or ordinal variables"));
-  AdoptMatrixSize();
-  if (!MatrixInStep()) return;
+  if (!PrepareRowOperation("mean centering")) return;
   const size_t NR = static_cast<size_t>(FNrOfRows);
   std::vector<double> Sum(NR, 0.0);
   std::vector<int> n(NR, 0);
-  double* X0 = NumericData.FMat->Data();
-  for (int c = 1; c <= FNrOfCols; ++c) {
-    if (!IsNumericScale(FVType[static_cast<size_t>(c - 1)].MScaleType)) continue;
-    const double* X = X0 + CellIx(c, 1);
-    const uint8_t* S = FCState.data() + CellIx(c, 1);
+  ForEachColumnData(true, [&](const double* X, const uint8_t* S) {
     for (size_t r = 0; r < NR; ++r)
       if (IsValidState(S[r])) {
         Sum[r] += X[r];
         ++n[r];
       }
-  }
+  });
   std::vector<double> Mean(NR, 0.0);
   for (size_t r = 0; r < NR; ++r) Mean[r] = n[r] > 0 ? Sum[r] / static_cast<double>(n[r]) : 0.0;
-  for (int c = 1; c <= FNrOfCols; ++c) {
-    double* X = X0 + CellIx(c, 1);
-    const uint8_t* S = FCState.data() + CellIx(c, 1);
+  ForEachColumnData(false, [&](double* X, const uint8_t* S) {
     for (size_t r = 0; r < NR; ++r)
       if (IsValidState(S[r])) X[r] = X[r] - Mean[r];
-  }
+  });
   if (Means != nullptr)
     for (int r = 1; r <= FNrOfRows; ++r) Means->SetElem(r, Mean[static_cast<size_t>(r - 1)]);
   ChangedData();
@@ -796,21 +766,6 @@ int DistinctLevels(const std::vector<int>& Att) {
   return Levels;
 }
 
-// Extreme of Att[Low-1..High-1]: Ix is the first index holding it (0 for an empty range).
-template <class Better>
-int ExtremeAttrib(const std::vector<int>& Att, int Low, int High, int& Ix, Better IsBetter) {
-  Ix = 0;
-  if (High < Low) return 0;
-  int Best = Att[static_cast<size_t>(Low - 1)];
-  Ix = Low;
-  for (int i = Low + 1; i <= High; ++i)
-    if (IsBetter(Att[static_cast<size_t>(i - 1)], Best)) {
-      Best = Att[static_cast<size_t>(i - 1)];
-      Ix = i;
-    }
-  return Best;
-}
-
 }  // namespace
 
 int TDataTable::RowAttribLevels() const { return DistinctLevels(FRowAtt); }
@@ -818,23 +773,36 @@ int TDataTable::RowAttribLevels() const { return DistinctLevels(FRowAtt); }
 int TDataTable::ColAttribLevels() const { return DistinctLevels(FColAtt); }
 
 int TDataTable::MaxRowAttrib(int FirstRow, int LastRow, int& Row) const {
-  MakeValidRowRange(FirstRow, LastRow);
-  return ExtremeAttrib(FRowAtt, FirstRow, LastRow, Row, [](int a, int b) { return a > b; });
+  return AttribExtreme(true, true, FirstRow, LastRow, Row);
 }
-
 int TDataTable::MinRowAttrib(int FirstRow, int LastRow, int& Row) const {
-  MakeValidRowRange(FirstRow, LastRow);
-  return ExtremeAttrib(FRowAtt, FirstRow, LastRow, Row, [](int a, int b) { return a < b; });
+  return AttribExtreme(true, false, FirstRow, LastRow, Row);
 }
-
 int TDataTable::MaxColAttrib(int FirstCol, int LastCol, int& Col) const {
-  MakeValidColRange(FirstCol, LastCol);
-  return ExtremeAttrib(FColAtt, FirstCol, LastCol, Col, [](int a, int b) { return a > b; });
+  return AttribExtreme(false, true, FirstCol, LastCol, Col);
+}
+int TDataTable::MinColAttrib(int FirstCol, int LastCol, int& Col) const {
+  return AttribExtreme(false, false, FirstCol, LastCol, Col);
 }
 
-int TDataTable::MinColAttrib(int FirstCol, int LastCol, int& Col) const {
-  MakeValidColRange(FirstCol, LastCol);
-  return ExtremeAttrib(FColAtt, FirstCol, LastCol, Col, [](int a, int b) { return a < b; });
+int TDataTable::AttribExtreme(bool OfRows, bool Largest, int First, int Last, int& Ix) const {
+  if (OfRows)
+    MakeValidRowRange(First, Last);
+  else
+    MakeValidColRange(First, Last);
+  const std::vector<int>& Att = OfRows ? FRowAtt : FColAtt;
+  Ix = 0;
+  if (Last < First) return 0;
+  int Best = Att[static_cast<size_t>(First - 1)];
+  Ix = First;
+  for (int i = First + 1; i <= Last; ++i) {
+    const int a = Att[static_cast<size_t>(i - 1)];
+    if (Largest ? a > Best : a < Best) {
+      Best = a;
+      Ix = i;
+    }
+  }
+  return Best;
 }
 
 TMScaleType TDataTable::FindHighestMLevel(int FirstCol, int LastCol) const {

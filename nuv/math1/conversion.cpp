@@ -65,6 +65,25 @@ bool HexToBytes(const std::string& Text, uint8_t* Bytes, size_t Count) {
   throw ENUVError(std::string(Function) + ": invalid hex string \"" + Text + "\"");
 }
 
+// The first N bytes of Value as held in memory, as hex digits.
+template <size_t N, class T>
+std::string PatternToHex(T Value) {
+  uint8_t Bytes[N];
+  std::memcpy(Bytes, &Value, N);
+  return BytesToHex(Bytes, N);
+}
+
+// The value whose first N bytes Text gives as hex digits (the rest zero); raises
+// InvalidHex for Function when Text is not 2 N hex digits.
+template <class T, size_t N>
+T HexToPattern(const char* Function, const std::string& Text) {
+  uint8_t Bytes[N];
+  if (!HexToBytes(Text, Bytes, N)) InvalidHex(Function, Text);
+  T Value{};
+  std::memcpy(&Value, Bytes, N);
+  return Value;
+}
+
 template <typename T>
 T ReverseBytes(T Value) {
   uint8_t Bytes[sizeof(T)];
@@ -374,49 +393,15 @@ std::string Bin(int Value, uint8_t Digits) { return PatternDigits(Value, Digits,
 
 // ---- floating-point bit patterns ----
 
-std::string FPNumToHex(double Value) {
-  uint8_t Bytes[8];
-  std::memcpy(Bytes, &Value, 8);
-  return BytesToHex(Bytes, 8);
-}
+std::string FPNumToHex(double Value) { return PatternToHex<8>(Value); }
+// The ten bytes of the x87 value as held in memory (significand, then sign and
+// exponent); copying them keeps NaN payloads.
+std::string FPNumToHex(Extended Value) { return PatternToHex<10>(Value); }
+std::string FPNumToHex(float Value) { return PatternToHex<4>(Value); }
 
-std::string FPNumToHex(Extended Value) {
-  // The ten bytes of the x87 value as held in memory (significand, then sign and
-  // exponent); copying them keeps NaN payloads.
-  uint8_t Bytes[10];
-  std::memcpy(Bytes, &Value, 10);
-  return BytesToHex(Bytes, 10);
-}
-
-std::string FPNumToHex(float Value) {
-  uint8_t Bytes[4];
-  std::memcpy(Bytes, &Value, 4);
-  return BytesToHex(Bytes, 4);
-}
-
-double HexToDouble(const std::string& Text) {
-  uint8_t Bytes[8];
-  if (!HexToBytes(Text, Bytes, 8)) InvalidHex("HexToDouble", Text);
-  double Value;
-  std::memcpy(&Value, Bytes, 8);
-  return Value;
-}
-
-Extended HexToExtended(const std::string& Text) {
-  uint8_t Bytes[10];
-  if (!HexToBytes(Text, Bytes, 10)) InvalidHex("HexToExtended", Text);
-  Extended Value = 0;
-  std::memcpy(&Value, Bytes, 10);
-  return Value;
-}
-
-float HexToSingle(const std::string& Text) {
-  uint8_t Bytes[4];
-  if (!HexToBytes(Text, Bytes, 4)) InvalidHex("HexToSingle", Text);
-  float Value;
-  std::memcpy(&Value, Bytes, 4);
-  return Value;
-}
+double HexToDouble(const std::string& Text) { return HexToPattern<double, 8>("HexToDouble", Text); }
+Extended HexToExtended(const std::string& Text) { return HexToPattern<Extended, 10>("HexToExtended", Text); }
+float HexToSingle(const std::string& Text) { return HexToPattern<float, 4>("HexToSingle", Text); }
 
 double ConvertEndian(double Value) { return ReverseBytes(Value); }
 float ConvertEndian(float Value) { return ReverseBytes(Value); }

@@ -44,6 +44,14 @@ std::vector<T> NewMatStore(const TComponent* Sender, size_t N) {
   throw ENUVMatrixError(ComponentMessage(Sender, "not enough memory on heap"));
 }
 
+// A copy of the store Src, allocated as NewMatStore does.
+template <class T>
+std::vector<T> CopyOfMatStore(const TComponent* Sender, const std::vector<T>& Src) {
+  std::vector<T> Store = NewMatStore<T>(Sender, Src.size());
+  std::copy(Src.begin(), Src.end(), Store.begin());
+  return Store;
+}
+
 // Raises ENUVMatrixError "Component "Name": not enough memory on heap".
 [[noreturn]] void ThrowOutOfMemory(const TComponent* Sender);
 
@@ -164,22 +172,10 @@ int PercentileRank(int n, double prob);
 // handler can watch the exchanges then, so the lines themselves move once at the end.
 std::vector<int> CombSortPermutation(int Lo, int Hi, bool Ascending, const std::vector<double>& Keys);
 
-// The row sort of the matrix classes on a column-major store P of NC columns and NR
-// rows (row r of column c at (c - 1) * NR + (r - 1)): the rows LowRow..HighRow (made
-// valid on NR, columns LowCol..HighCol on NC) are comb-sorted by the key column
-// SortColIx; each exchange swaps the two rows over the column range, and in the key
-// column too when that lies outside the range. Watched: every exchange is made at once
-// and reported as Report(r1, r2, LowCol, HighCol); otherwise the rows move once at the
-// end. Returns false, touching nothing, when the key column lies outside 1..NC or the
-// row range holds fewer than two rows.
+// The two halves of SortStoreLines, on valid ranges (R: the rows of the store).
 template <class T, class FReport>
-bool SortStoreRows(T* P, int NC, int NR, int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol,
-                   int HighRow, bool Watched, FReport&& Report) {
-  if (SortColIx < 1 || SortColIx > NC) return false;
-  MakeValidIndexRange(NC, LowCol, HighCol);
-  MakeValidIndexRange(NR, LowRow, HighRow);
-  if (HighRow - LowRow <= 0) return false;
-  const size_t R = static_cast<size_t>(NR);
+void SortStoreRows(T* P, size_t R, int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
+                   bool Watched, FReport& Report) {
   T* Key = P + static_cast<size_t>(SortColIx - 1) * R;  // row r at Key[r - 1]
   const bool KeyOutside = SortColIx < LowCol || SortColIx > HighCol;
   if (Watched) {
@@ -207,21 +203,11 @@ bool SortStoreRows(T* P, int NC, int NR, int SortColIx, bool Ascending, int LowC
     for (int c = LowCol; c <= HighCol; ++c) Permute(c);
     if (KeyOutside) Permute(SortColIx);
   }
-  return true;
 }
 
-// The column sort: the columns LowCol..HighCol are comb-sorted by the key row
-// SortRowIx; each exchange swaps the two columns over the row range LowRow..HighRow,
-// and in the key row too when that lies outside the range; reported as Report(c1, c2,
-// LowRow, HighRow). Otherwise as SortStoreRows.
 template <class T, class FReport>
-bool SortStoreCols(T* P, int NC, int NR, int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol,
-                   int HighRow, bool Watched, FReport&& Report) {
-  if (SortRowIx < 1 || SortRowIx > NR) return false;
-  MakeValidIndexRange(NC, LowCol, HighCol);
-  MakeValidIndexRange(NR, LowRow, HighRow);
-  if (HighCol - LowCol <= 0) return false;
-  const size_t R = static_cast<size_t>(NR);
+void SortStoreCols(T* P, size_t R, int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow,
+                   bool Watched, FReport& Report) {
   auto KeyCell = [&](int c) -> T& { return P[static_cast<size_t>(c - 1) * R + static_cast<size_t>(SortRowIx - 1)]; };
   const bool KeyOutside = SortRowIx < LowRow || SortRowIx > HighRow;
   const size_t Len = static_cast<size_t>(HighRow - LowRow + 1);
@@ -252,6 +238,29 @@ bool SortStoreCols(T* P, int NC, int NR, int SortRowIx, bool Ascending, int LowC
       if (KeyOutside) KeyCell(LowCol + static_cast<int>(k)) = KeyCopy[From];
     }
   }
+}
+
+// The row and column sorts of the matrix classes on a column-major store P of NC
+// columns and NR rows (row r of column c at (c - 1) * NR + (r - 1)). ByRows: the rows
+// LowRow..HighRow are comb-sorted by the key column KeyIx, each exchange swapping the
+// two rows over the columns LowCol..HighCol, and in the key column too when that lies
+// outside them; reported as Report(r1, r2, LowCol, HighCol). Otherwise the columns
+// LowCol..HighCol by the key row KeyIx, swapped over the rows LowRow..HighRow and
+// reported as Report(c1, c2, LowRow, HighRow). The ranges are made valid first.
+// Watched: every exchange is made at once and reported; otherwise the lines move once
+// at the end. Returns false, touching nothing, when the key lies outside the other
+// extent or the sorted range holds fewer than two lines.
+template <class T, class FReport>
+bool SortStoreLines(T* P, int NC, int NR, bool ByRows, int KeyIx, bool Ascending, int LowCol, int LowRow,
+                    int HighCol, int HighRow, bool Watched, FReport&& Report) {
+  if (KeyIx < 1 || KeyIx > (ByRows ? NC : NR)) return false;
+  MakeValidIndexRange(NC, LowCol, HighCol);
+  MakeValidIndexRange(NR, LowRow, HighRow);
+  if (ByRows ? HighRow - LowRow <= 0 : HighCol - LowCol <= 0) return false;
+  if (ByRows)
+    SortStoreRows(P, static_cast<size_t>(NR), KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow, Watched, Report);
+  else
+    SortStoreCols(P, static_cast<size_t>(NR), KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow, Watched, Report);
   return true;
 }
 

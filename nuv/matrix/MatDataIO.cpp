@@ -14,6 +14,9 @@ namespace nuv {
 
 namespace {
 
+// Zero-filled cells a load may add beyond twice the values its input carries.
+constexpr int64_t kLoadGrowthSlack = int64_t(1) << 18;
+
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '\f' || C == '\v'; }
 
 // Parses exactly N whitespace-separated integers.
@@ -131,6 +134,11 @@ bool WriteMatDataFile(const std::string& FileName, int NCol, int NRow, int LoC, 
     F.WriteLine(Line);
   }
   return F.Close();
+}
+
+bool PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues, size_t StoreCells) {
+  const int64_t Cells = std::max<int64_t>(Nc, 1) * std::max<int64_t>(Nr, 1);
+  return Cells <= static_cast<int64_t>(StoreCells) || Cells <= 2 * NValues + kLoadGrowthSlack;
 }
 
 bool ReadMatDataFile(const std::string& FileName, TMatDataBlock& Block) {

@@ -17,8 +17,6 @@ namespace nuv {
 namespace {
 
 constexpr int kEmptyLow = std::numeric_limits<int>::max();
-// Zero-filled cells a load may add beyond twice the values its input carries.
-constexpr int64_t kLoadGrowthSlack = int64_t(1) << 18;
 // Header of the sparse file: columns, rows, growth step, entry count, DataID length.
 constexpr size_t kSparseHeader = 20;
 // Largest growth step a sparse file may set (768 KB of entries): the step a file
@@ -702,11 +700,6 @@ bool TIntMatrix::TransposeAndMultiply(const TIntVector* VecB, TIntVector* VecRes
 
 // ---- loaders ----
 
-bool TIntMatrix::PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues) const {
-  const int64_t Cells = std::max<int64_t>(Nc, 1) * std::max<int64_t>(Nr, 1);
-  return Cells <= static_cast<int64_t>(Mat.size()) || Cells <= 2 * NValues + kLoadGrowthSlack;
-}
-
 void TIntMatrix::LoadSparseCell(int Nc, int Nr, int Value) {
   bool Found = false;
   const int a = SparseSearch(Nc, Nr, Found);
@@ -717,58 +710,27 @@ void TIntMatrix::LoadSparseCell(int Nc, int Nr, int Value) {
 }
 
 bool TIntMatrix::StoreLoadedBlock(bool AdjustMatrixSize, const TMatDataBlock& B) {
-  const bool Empty = B.NBlockCols == 0 || B.NBlockRows == 0;
-  const int NewC = AdjustMatrixSize ? B.NCol : FNCol;
-  const int NewR = AdjustMatrixSize ? B.NRow : FNRow;
-  if (!Empty && (static_cast<int64_t>(B.LoC) + B.NBlockCols - 1 > NewC ||
-                 static_cast<int64_t>(B.LoR) + B.NBlockRows - 1 > NewR))
-    return false;
+  if (!FIsSparse)
+    return StoreDenseBlock(Mat, FNCol, FNRow, AdjustMatrixSize, B, [this](int Nc, int Nr) { return NewStore(Nc, Nr); },
+                           LoadedInt);
+  // On a copy of the sparse store, so that a failed allocation leaves the matrix as it was.
+  int NewC, NewR;
+  if (!LoadedBlockSize(B, AdjustMatrixSize, FNCol, FNRow, NewC, NewR)) return false;
+  TIntMatrix Work(nullptr, FAllocBy);
   const size_t NR = static_cast<size_t>(B.NBlockRows);
-  if (FIsSparse) {
-    // On a copy of the store, so that a failed allocation leaves the matrix as it was.
-    TIntMatrix Work(nullptr, FAllocBy);
-    try {
-      Work.CopySparseState(*this);
-      if (AdjustMatrixSize) Work.Resize(NewC, NewR);
-      for (int c = 0; c < B.NBlockCols; ++c)
-        for (int r = 0; r < B.NBlockRows; ++r)
-          Work.LoadSparseCell(B.LoC + c, B.LoR + r,
-                              LoadedInt(B.Values[static_cast<size_t>(c) * NR + static_cast<size_t>(r)]));
-    } catch (const ENUVMatrixError&) {
-      return false;
-    }
-    MoveSparseState(Work);
-    FNCol = std::max(FNCol, FSparseHighCol);
-    FNRow = std::max(FNRow, FSparseHighRow);
-  } else {
-    if (AdjustMatrixSize && !PlausibleLoadSize(NewC, NewR, static_cast<int64_t>(B.Values.size()))) return false;
-    std::vector<int> Store;
-    if (NewC != FNCol || NewR != FNRow) {
-      // A new store keeping the overlap, as Resize does; committed with the block.
-      try {
-        Store = NewStore(NewC, NewR);
-      } catch (const ENUVMatrixError&) {
-        return false;
-      }
-      const int KeepC = std::min(NewC, FNCol);
-      const size_t KeepR = static_cast<size_t>(std::min(NewR, FNRow));
-      for (int c = 0; c < KeepC; ++c)
-        std::copy_n(Mat.data() + static_cast<size_t>(c) * static_cast<size_t>(FNRow), KeepR,
-                    Store.data() + static_cast<size_t>(c) * static_cast<size_t>(NewR));
-    }
-    int* Dest = Store.empty() ? Mat.data() : Store.data();
+  try {
+    Work.CopySparseState(*this);
+    if (AdjustMatrixSize) Work.Resize(NewC, NewR);
     for (int c = 0; c < B.NBlockCols; ++c)
-      for (size_t r = 0; r < NR; ++r)
-        Dest[static_cast<size_t>(B.LoC - 1 + c) * static_cast<size_t>(NewR) + static_cast<size_t>(B.LoR - 1) + r] =
-            LoadedInt(B.Values[static_cast<size_t>(c) * NR + r]);
-    if (!Store.empty()) {
-      Mat = std::move(Store);
-      FNCol = NewC;
-      FNRow = NewR;
-    }
+      for (int r = 0; r < B.NBlockRows; ++r)
+        Work.LoadSparseCell(B.LoC + c, B.LoR + r,
+                            LoadedInt(B.Values[static_cast<size_t>(c) * NR + static_cast<size_t>(r)]));
+  } catch (const ENUVMatrixError&) {
+    return false;
   }
-  FDataID = B.DataID;
-  Changed();
+  MoveSparseState(Work);
+  FNCol = std::max(FNCol, FSparseHighCol);
+  FNRow = std::max(FNRow, FSparseHighRow);
   return true;
 }
 
@@ -794,7 +756,7 @@ bool TIntMatrix::TakeXmlContent(TMatXmlContent& Content) {
       return false;
   const int C = static_cast<int>(Nc), R = static_cast<int>(Nr);
   if (!FIsSparse) {
-    if (!PlausibleLoadSize(Nc, Nr, static_cast<int64_t>(Content.Values.size()))) return false;
+    if (!PlausibleLoadSize(Nc, Nr, static_cast<int64_t>(Content.Values.size()), Mat.size())) return false;
     std::vector<int> Store;
     try {
       Store = NewStore(C, R);

@@ -265,7 +265,6 @@ class NUV_API TIntMatrix : public TMatrixCore<TIntMatrix>, public TMatXmlMembers
   void ForEachCell(int C0, int C1, int R0, int R1, TVisit&& Visit) const;
   // The block (valid bounds) as a TMatrix carrying this matrix's Name.
   void BlockToMatrix(int C0, int C1, int R0, int R1, TMatrix& M) const;
-  bool PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues) const;
   bool StoreLoadedBlock(bool AdjustMatrixSize, const TMatDataBlock& B);
   // The dense store for the rearrangements of TMatrixCore; null while sparse.
   int* DenseData() { return FIsSparse ? nullptr : Mat.data(); }

@@ -159,15 +159,9 @@ void TMat4D::TakeStore(int Nc, int Nr, int Nl, int Nt, std::vector<double>&& Sto
 }
 
 void TMat4D::Assign(const TPersistent* Source) {
-  const auto* Src = dynamic_cast<const TMat4D*>(Source);
-  if (Src == nullptr) {
-    TComponent::Assign(Source);
-    return;
-  }
-  if (Src == this) return;
-  std::vector<double> Store = NewStore(Src->FNumX, Src->FNumY, Src->FNumZ, Src->FNumT);
-  std::copy(Src->Mat.begin(), Src->Mat.end(), Store.begin());
-  TakeStore(Src->FNumX, Src->FNumY, Src->FNumZ, Src->FNumT, std::move(Store));
+  const auto* Src = OwnKindSource(this, Source);
+  if (Src == nullptr) return;
+  TakeStore(Src->FNumX, Src->FNumY, Src->FNumZ, Src->FNumT, CopyOfMatStore(this, Src->Mat));
   FDataID = Src->FDataID;
   FOnChange = Src->FOnChange;
   FOnPercentDone = Src->FOnPercentDone;

@@ -43,15 +43,9 @@ void TMatrix::TakeStore(int Nc, int Nr, std::vector<double>&& Store) {
 // ---- life cycle ----
 
 void TMatrix::Assign(const TPersistent* Source) {
-  const auto* Src = dynamic_cast<const TMatrix*>(Source);
-  if (Src == nullptr) {
-    TComponent::Assign(Source);
-    return;
-  }
-  if (Src == this) return;
-  std::vector<double> Store = NewStore(Src->FNCol, Src->FNRow);
-  std::copy(Src->Mat.begin(), Src->Mat.end(), Store.begin());
-  TakeStore(Src->FNCol, Src->FNRow, std::move(Store));
+  const auto* Src = OwnKindSource(this, Source);
+  if (Src == nullptr) return;
+  TakeStore(Src->FNCol, Src->FNRow, CopyOfMatStore(this, Src->Mat));
   FDataID = Src->FDataID;
   FPrecis[0] = Src->FPrecis[0];
   FPrecis[1] = Src->FPrecis[1];

@@ -438,10 +438,9 @@ class NUV_API TMatrix : public TMatrixCore<TMatrix>, public TMatXmlMembers<TMatr
   void CopyFromSource(int SC, int SR, int SourceColLo, int SourceRowLo, int SourceColHi, int SourceRowHi, int DestCol,
                       int DestRow,
                       const std::function<void(int ColLo, int ColHi, int RowLo, int RowHi, double* Block)>& Snapshot);
-  // Whether a load may resize to Nc x Nr when its input carries NValues values.
-  bool PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues) const;
-  // Stores a block read by a loader (values column by column) at LoC, LoR, resizing
-  // first when AdjustMatrixSize; false when it does not fit.
+  // Stores the values of a block read by a loader (column by column) at LoC, LoR,
+  // resizing first when AdjustMatrixSize; false when it does not fit (TakeLoadedBlock
+  // of TMatrixCore takes the DataID and reports the change).
   bool StoreLoadedBlock(bool AdjustMatrixSize, const TMatDataBlock& Block);
   // The store, for the rearrangements of TMatrixCore.
   double* DenseData() { return Mat.data(); }

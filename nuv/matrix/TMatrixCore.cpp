@@ -77,23 +77,26 @@ void TMatrixCore<Derived>::MirrorRows() {
 }
 
 template <class Derived>
+void TMatrixCore<Derived>::SortLines(bool ByRows, int KeyIx, bool Ascending, int LowCol, int LowRow, int HighCol,
+                                     int HighRow) {
+  const uint8_t What = ByRows ? 2 : 1;  // ExchgWhat of OnSortExchange
+  Rearrange([&](auto* P) {
+    return SortStoreLines(P, FNCol, FNRow, ByRows, KeyIx, Ascending, LowCol, LowRow, HighCol, HighRow,
+                          static_cast<bool>(FOnSortExchange),
+                          [this, What](int i1, int i2, int Lo, int Hi) { SortExchange(What, i1, i2, Lo, Hi); });
+  });
+}
+
+template <class Derived>
 void TMatrixCore<Derived>::SortRows(int SortColIx, bool Ascending, int LowCol, int LowRow, int HighCol,
                                     int HighRow) {
-  Rearrange([&](auto* P) {
-    return SortStoreRows(P, FNCol, FNRow, SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow,
-                         static_cast<bool>(FOnSortExchange),
-                         [this](int r1, int r2, int Lo, int Hi) { SortExchange(2, r1, r2, Lo, Hi); });
-  });
+  SortLines(true, SortColIx, Ascending, LowCol, LowRow, HighCol, HighRow);
 }
 
 template <class Derived>
 void TMatrixCore<Derived>::SortCols(int SortRowIx, bool Ascending, int LowCol, int LowRow, int HighCol,
                                     int HighRow) {
-  Rearrange([&](auto* P) {
-    return SortStoreCols(P, FNCol, FNRow, SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow,
-                         static_cast<bool>(FOnSortExchange),
-                         [this](int c1, int c2, int Lo, int Hi) { SortExchange(1, c1, c2, Lo, Hi); });
-  });
+  SortLines(false, SortRowIx, Ascending, LowCol, LowRow, HighCol, HighRow);
 }
 
 // ---- text data file and stream record ----
@@ -114,7 +117,15 @@ bool TMatrixCore<Derived>::StoreOnFile(int LoC, int LoR, int HiC, int HiR, const
 template <class Derived>
 bool TMatrixCore<Derived>::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize) {
   TMatDataBlock B;
-  return ReadMatDataFile(FileName, B) && static_cast<Derived*>(this)->StoreLoadedBlock(AdjustMatrixSize, B);
+  return ReadMatDataFile(FileName, B) && TakeLoadedBlock(AdjustMatrixSize, B);
+}
+
+template <class Derived>
+bool TMatrixCore<Derived>::TakeLoadedBlock(bool AdjustMatrixSize, const TMatDataBlock& B) {
+  if (!static_cast<Derived*>(this)->StoreLoadedBlock(AdjustMatrixSize, B)) return false;
+  FDataID = B.DataID;
+  Changed();
+  return true;
 }
 
 template <class Derived>
@@ -139,8 +150,7 @@ void TMatrixCore<Derived>::SaveToStream(TFileStream* OutStream, int LoC, int LoR
 template <class Derived>
 bool TMatrixCore<Derived>::LoadRecord(TStream* InStream, bool AdjustMatrixSize) {
   TMatDataBlock B;
-  return InStream != nullptr && ReadMatRecord(*InStream, B) &&
-         static_cast<Derived*>(this)->StoreLoadedBlock(AdjustMatrixSize, B);
+  return InStream != nullptr && ReadMatRecord(*InStream, B) && TakeLoadedBlock(AdjustMatrixSize, B);
 }
 
 template <class Derived>

@@ -97,10 +97,15 @@ class NUV_API TMatrixCore : public TChangingComponent {
   // is sparse); OnChange when Op returns true.
   template <class F>
   void Rearrange(F&& Op);
+  // SortRows (ByRows) or SortCols by the key column (row) KeyIx.
+  void SortLines(bool ByRows, int KeyIx, bool Ascending, int LowCol, int LowRow, int HighCol, int HighRow);
   // Element (c, r) of the block being written, as a double.
   double CellValue(int c, int r) const;
   void SaveRecord(TStream& OutStream, int LoC, int LoR, int HiC, int HiR) const;
   bool LoadRecord(TStream* InStream, bool AdjustMatrixSize);
+  // Stores a loaded block through Derived's StoreLoadedBlock and takes its DataID;
+  // OnChange once. False, nothing changed, when the block was refused.
+  bool TakeLoadedBlock(bool AdjustMatrixSize, const TMatDataBlock& B);
 
   int FNCol = 1;         // number of columns
   int FNRow = 1;         // number of rows

@@ -12,8 +12,6 @@ namespace nuv {
 
 namespace {
 
-// Zero-filled cells a load may add beyond twice the values its input carries.
-constexpr int64_t kLoadGrowthSlack = int64_t(1) << 18;
 // Rows moved together between the column-major store and the row-major file.
 constexpr int kTileRows = 8;
 
@@ -56,44 +54,9 @@ class TFileCloser {
 
 // ---- shared by the loaders ----
 
-bool TMatrix::PlausibleLoadSize(int64_t Nc, int64_t Nr, int64_t NValues) const {
-  const int64_t Cells = std::max<int64_t>(Nc, 1) * std::max<int64_t>(Nr, 1);
-  return Cells <= static_cast<int64_t>(Mat.size()) || Cells <= 2 * NValues + kLoadGrowthSlack;
-}
-
 bool TMatrix::StoreLoadedBlock(bool AdjustMatrixSize, const TMatDataBlock& B) {
-  const int Nc = B.NCol, Nr = B.NRow, LoC = B.LoC, LoR = B.LoR, NBlockCols = B.NBlockCols, NBlockRows = B.NBlockRows;
-  const std::vector<double>& Block = B.Values;
-  int NewC = FNCol, NewR = FNRow;
-  if (AdjustMatrixSize) {
-    if (!PlausibleLoadSize(Nc, Nr, static_cast<int64_t>(Block.size()))) return false;
-    NewC = Nc;
-    NewR = Nr;
-  } else if (NBlockCols > 0 && NBlockRows > 0 &&
-             (static_cast<int64_t>(LoC) + NBlockCols - 1 > FNCol || static_cast<int64_t>(LoR) + NBlockRows - 1 > FNRow)) {
-    return false;
-  }
-  std::vector<double> Store;
-  if (NewC != FNCol || NewR != FNRow) {
-    // A new store keeping the overlap, as Resize does; committed with the block.
-    try {
-      Store = NewStore(NewC, NewR);
-    } catch (const ENUVMatrixError&) {
-      return false;
-    }
-    const int KeepC = std::min(NewC, FNCol), KeepR = std::min(NewR, FNRow);
-    for (int c = 0; c < KeepC; ++c)
-      std::copy_n(Mat.data() + static_cast<size_t>(c) * static_cast<size_t>(FNRow), KeepR,
-                  Store.data() + static_cast<size_t>(c) * static_cast<size_t>(NewR));
-  }
-  double* Dest = Store.empty() ? Mat.data() : Store.data();
-  for (int c = 0; c < NBlockCols; ++c)
-    std::copy_n(Block.data() + static_cast<size_t>(c) * static_cast<size_t>(NBlockRows), NBlockRows,
-                Dest + static_cast<size_t>(LoC - 1 + c) * static_cast<size_t>(NewR) + static_cast<size_t>(LoR - 1));
-  if (!Store.empty()) TakeStore(NewC, NewR, std::move(Store));
-  FDataID = B.DataID;
-  Changed();
-  return true;
+  return StoreDenseBlock(Mat, FNCol, FNRow, AdjustMatrixSize, B, [this](int Nc, int Nr) { return NewStore(Nc, Nr); },
+                         [](double V) { return V; });
 }
 
 // ---- interchange text ----
@@ -108,7 +71,8 @@ void TMatrix::WriteXml(const std::function<void(const std::string&)>& Sink, bool
 
 bool TMatrix::TakeXmlContent(TMatXmlContent& Content) {
   const int64_t Nc = Content.Extent[0], Nr = Content.Extent[1];
-  if (Nc < 0 || Nr < 0 || !PlausibleLoadSize(Nc, Nr, static_cast<int64_t>(Content.Values.size()))) return false;
+  if (Nc < 0 || Nr < 0 || !PlausibleLoadSize(Nc, Nr, static_cast<int64_t>(Content.Values.size()), Mat.size()))
+    return false;
   std::vector<double> Store;
   try {
     Store = NewStore(static_cast<int>(Nc), static_cast<int>(Nr));
@@ -150,7 +114,7 @@ bool TMatrix::LoadFromFile(const std::string& FileName, bool AdjustMatrixSize, b
       for (int c = 0; c < Nc; ++c)
         B.Values[static_cast<size_t>(c) * static_cast<size_t>(Nr) + static_cast<size_t>(r)] =
             RowMajor[static_cast<size_t>(r) * Cols + static_cast<size_t>(c)];
-    return StoreLoadedBlock(true, B);
+    return TakeLoadedBlock(true, B);
   }
   const int UseC = std::min(Nc, FNCol), UseR = std::min(Nr, FNRow);
   for (int c = 0; c < UseC; ++c)
@@ -202,7 +166,7 @@ bool TMatrix::LoadBinary(const std::string& FName) {
   if (!ReadHeaderBlock(F, H) || !UsableHeader(H, MatFileSize(FName))) return false;
   const size_t NC = static_cast<size_t>(H.NumX);
   const size_t NR = static_cast<size_t>(H.NumY);
-  if (!PlausibleLoadSize(H.NumX, H.NumY, static_cast<int64_t>(NC * NR))) return false;
+  if (!PlausibleLoadSize(H.NumX, H.NumY, static_cast<int64_t>(NC * NR), Mat.size())) return false;
   std::vector<double> Store;
   try {
     Store = NewStore(H.NumX, H.NumY);

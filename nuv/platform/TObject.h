@@ -46,6 +46,15 @@ class NUV_API TPersistent : public TObject {
     else
       Dest->AssignError(Self);
   }
+  // The source of the Assign of such a class: Source as a T; null when there is
+  // nothing more to do, because Source is Self or of another kind (which then takes
+  // the default path, Source->AssignTo(Self)).
+  template <class T>
+  static const T* OwnKindSource(T* Self, const TPersistent* Source) {
+    const auto* Src = dynamic_cast<const T*>(Source);
+    if (Src == nullptr) Self->TPersistent::Assign(Source);
+    return Src == Self ? nullptr : Src;
+  }
 };
 
 // A named object that may be owned by another component. An owner deletes the

@@ -100,6 +100,17 @@ void SplitRatio(double r, double& u, double& v) {
   v = 1 / (1 + r);
 }
 
+// The density of a law on [0, inf) at x, Inner(x) inside: 0 below 0 and at infinity;
+// at 0 infinite when the degrees of freedom df that shape it there are 1, AtZeroOf2
+// when they are 2, else 0. NaN for a NaN x.
+template <class F>
+double HalfLineDensity(double x, int df, double AtZeroOf2, F&& Inner) {
+  if (std::isnan(x)) return kNaN;
+  if (x < 0 || std::isinf(x)) return 0;
+  if (x == 0) return df == 1 ? kInf : (df == 2 ? AtZeroOf2 : 0.0);
+  return Inner(x);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- normal
@@ -202,20 +213,11 @@ double chi2DistriIntegral(double x, int df) {
 }
 
 double Chi2DistriDensity(double x, int df) {
-  if (df < 1 || std::isnan(x)) {
+  if (df < 1) {
     return kNaN;
   }
-  if (x < 0) {
-    return 0;
-  }
-  if (x == 0) {
-    return df == 1 ? kInf : (df == 2 ? 0.5 : 0.0);
-  }
-  if (std::isinf(x)) {
-    return 0;
-  }
   // f(x) = (x/2)^a e^(-x/2) / (x Gamma(a)), a = df/2.
-  return detail::GammaPrefix(df / 2.0, x / 2) / x;
+  return HalfLineDensity(x, df, 0.5, [df](double y) { return detail::GammaPrefix(df / 2.0, y / 2) / y; });
 }
 
 double chi2DistriQuantile(double p, int df) {
@@ -297,22 +299,15 @@ double detail::FDistriUpper(double x, int df1, int df2) {
 }
 
 double FDistriDensity(double x, int df1, int df2) {
-  if (df1 < 1 || df2 < 1 || std::isnan(x)) {
+  if (df1 < 1 || df2 < 1) {
     return kNaN;
   }
-  if (x < 0) {
-    return 0;
-  }
-  if (x == 0) {
-    return df1 == 1 ? kInf : (df1 == 2 ? 1.0 : 0.0);
-  }
-  if (std::isinf(x)) {
-    return 0;
-  }
-  double u, v;
-  FSplit(x, df1, df2, u, v);
-  // x f(x) = u^a v^b / B(a, b).
-  return detail::BetaPowerTerms(df1 / 2.0, df2 / 2.0, u, v) / x;
+  return HalfLineDensity(x, df1, 1.0, [df1, df2](double y) {
+    double u, v;
+    FSplit(y, df1, df2, u, v);
+    // x f(x) = u^a v^b / B(a, b).
+    return detail::BetaPowerTerms(df1 / 2.0, df2 / 2.0, u, v) / y;
+  });
 }
 
 double FDistriQuantile(double p, int df1, int df2) {

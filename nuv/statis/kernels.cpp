@@ -10,6 +10,7 @@ namespace nuv::detail {
 
 namespace {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSqrt2Pi = 2.50662827463100050242;     // sqrt(2 pi)
 constexpr double kInvSqrt2Pi = 0.39894228040143267794;  // 1 / sqrt(2 pi)
@@ -32,6 +33,12 @@ double LogTerm(double u, double r) {
     return std::log(r) - u;
   }
   return Log1pmx(u);
+}
+
+// Sets the lower and upper tail of an incomplete function at once, for its edge cases.
+void SetTails(double& Lower, double& Upper, double LowerValue, double UpperValue) {
+  Lower = LowerValue;
+  Upper = UpperValue;
 }
 
 }  // namespace
@@ -93,20 +100,9 @@ double GammaPrefix(double a, double x) {
 }
 
 void IncGamma(double a, double x, double& P, double& Q) {
-  if (std::isnan(a) || std::isnan(x) || !(a > 0)) {
-    P = Q = std::numeric_limits<double>::quiet_NaN();
-    return;
-  }
-  if (x <= 0) {
-    P = 0;
-    Q = 1;
-    return;
-  }
-  if (std::isinf(x)) {
-    P = 1;
-    Q = 0;
-    return;
-  }
+  if (std::isnan(a) || std::isnan(x) || !(a > 0)) return SetTails(P, Q, kNaN, kNaN);
+  if (x <= 0) return SetTails(P, Q, 0, 1);
+  if (std::isinf(x)) return SetTails(P, Q, 1, 0);
   const double prefix = GammaPrefix(a, x);
   const int cap = IterationCap(a + x);
   if (x < a + 1) {
@@ -248,19 +244,10 @@ double IncBetaCF(double a, double b, double x, double y, double delta) {
 void IncBeta(double a, double b, double x, double y, double& I, double& Ic) {
   if (std::isnan(a) || std::isnan(b) || std::isnan(x) || std::isnan(y) || !(a > 0) ||
       !(b > 0)) {
-    I = Ic = std::numeric_limits<double>::quiet_NaN();
-    return;
+    return SetTails(I, Ic, kNaN, kNaN);
   }
-  if (x <= 0) {
-    I = 0;
-    Ic = 1;
-    return;
-  }
-  if (y <= 0) {
-    I = 1;
-    Ic = 0;
-    return;
-  }
+  if (x <= 0) return SetTails(I, Ic, 0, 1);
+  if (y <= 0) return SetTails(I, Ic, 1, 0);
   const double apb = a + b;
   const double delta = x <= y ? std::fma(x, apb, -a) : -std::fma(y, apb, -b);
   const double pt = BetaPowerTerms(a, b, x, y);
