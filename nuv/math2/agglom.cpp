@@ -26,6 +26,7 @@
 #include <limits>
 #include <numeric>
 #include <queue>
+#include <type_traits>
 
 #include "nuv/base/Types.h"
 #include "nuv/platform/SimdKernels.h"
@@ -562,21 +563,18 @@ bool FindAgglomMerges(TClusterMethod Method, double Alpha, double* D, int n, std
     CompleteLinkMerges(D, N, Merges);
     return Replay(Merges, n, Dend, MDist, BeforeStep);
   }
+  // The search with the rule as a compile-time constant; another value takes the
+  // default branch of LanceWilliams.
+  auto Search = [&](auto Rule) { return CachedSearch<decltype(Rule)::value>(Alpha, D, N, Dend, MDist, BeforeStep); };
+  using M = TClusterMethod;
   switch (Method) {
-    case TClusterMethod::cmSingleLink:
-      return CachedSearch<TClusterMethod::cmSingleLink>(Alpha, D, N, Dend, MDist, BeforeStep);
-    case TClusterMethod::cmCompleteLink:
-      return CachedSearch<TClusterMethod::cmCompleteLink>(Alpha, D, N, Dend, MDist, BeforeStep);
-    case TClusterMethod::cmWard:
-      return CachedSearch<TClusterMethod::cmWard>(Alpha, D, N, Dend, MDist, BeforeStep);
-    case TClusterMethod::cmAvgLink:
-      return CachedSearch<TClusterMethod::cmAvgLink>(Alpha, D, N, Dend, MDist, BeforeStep);
-    case TClusterMethod::cmFlexLink:
-      return CachedSearch<TClusterMethod::cmFlexLink>(Alpha, D, N, Dend, MDist, BeforeStep);
-    case TClusterMethod::cmUpgma:
-      return CachedSearch<TClusterMethod::cmUpgma>(Alpha, D, N, Dend, MDist, BeforeStep);
-    default:
-      return CachedSearch<static_cast<TClusterMethod>(255)>(Alpha, D, N, Dend, MDist, BeforeStep);
+    case M::cmSingleLink: return Search(std::integral_constant<M, M::cmSingleLink>{});
+    case M::cmCompleteLink: return Search(std::integral_constant<M, M::cmCompleteLink>{});
+    case M::cmWard: return Search(std::integral_constant<M, M::cmWard>{});
+    case M::cmAvgLink: return Search(std::integral_constant<M, M::cmAvgLink>{});
+    case M::cmFlexLink: return Search(std::integral_constant<M, M::cmFlexLink>{});
+    case M::cmUpgma: return Search(std::integral_constant<M, M::cmUpgma>{});
+    default: return Search(std::integral_constant<M, static_cast<M>(255)>{});
   }
 }
 

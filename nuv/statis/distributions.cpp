@@ -89,6 +89,27 @@ double BestStart(Fn fn, std::initializer_list<double> candidates) {
   return best;
 }
 
+// The quantile at p (in 0..1, checked by the caller) of a law on [0, inf):
+// 0 at p = 0, infinity at p = 1, else the root of the log of the nearer tail, solved
+// from Start(fn). Tails(x, Lower, Upper) sets both tails at x and returns x times the
+// density.
+template <class FTails, class FStart>
+double HalfLineQuantile(double p, FTails&& Tails, FStart&& Start) {
+  if (p == 0) return 0;
+  if (p == 1) return kInf;
+  const bool lower = p < 0.5;
+  const double lnTarget = std::log(lower ? p : 1 - p);
+  auto fn = [&](double x) {
+    double Lower, Upper;
+    const double xf = Tails(x, Lower, Upper);
+    if (lower) {
+      return TLogEval{std::log(Lower) - lnTarget, xf / Lower};
+    }
+    return TLogEval{lnTarget - std::log(Upper), xf / Upper};
+  };
+  return SolveLogIncreasing(fn, Start(fn));
+}
+
 // u = r/(1+r), v = 1/(1+r) for r >= 0, each with full relative precision.
 void SplitRatio(double r, double& u, double& v) {
   if (std::isinf(r)) {
@@ -224,33 +245,20 @@ double chi2DistriQuantile(double p, int df) {
   if (df < 1 || !(p >= 0 && p <= 1)) {
     return kNaN;
   }
-  if (p == 0) {
-    return 0;
-  }
-  if (p == 1) {
-    return kInf;
-  }
   const double a = df / 2.0;
-  const bool lower = p < 0.5;
-  const double target = lower ? p : 1 - p;
-  const double lnTarget = std::log(target);
-  auto fn = [&](double x) {
-    double P, Q;
+  auto Tails = [a](double x, double& P, double& Q) {
     detail::IncGamma(a, x / 2, P, Q);
-    const double xf = detail::GammaPrefix(a, x / 2);  // x * density
-    if (lower) {
-      return TLogEval{std::log(P) - lnTarget, xf / P};
-    }
-    return TLogEval{lnTarget - std::log(Q), xf / Q};
+    return detail::GammaPrefix(a, x / 2);
   };
   // Start values: Wilson-Hilferty, and the lower-tail power law P ~ (x/2)^a / Gamma(a+1).
-  const double z = detail::NormalQuantile(p);
-  const double c = 2 / (9.0 * df);
-  const double w = 1 - c + z * std::sqrt(c);
-  const double wh = w > 0 ? df * w * w * w : 0;
-  const double low = 2 * std::exp((std::log(p) + LogAbsGamma(a + 1)) / a);
-  const double x0 = BestStart(fn, {wh, low, static_cast<double>(df)});
-  return SolveLogIncreasing(fn, x0);
+  return HalfLineQuantile(p, Tails, [&](const auto& fn) {
+    const double z = detail::NormalQuantile(p);
+    const double c = 2 / (9.0 * df);
+    const double w = 1 - c + z * std::sqrt(c);
+    const double wh = w > 0 ? df * w * w * w : 0;
+    const double low = 2 * std::exp((std::log(p) + LogAbsGamma(a + 1)) / a);
+    return BestStart(fn, {wh, low, static_cast<double>(df)});
+  });
 }
 
 // ---------------------------------------------------------------- F
@@ -314,35 +322,23 @@ double FDistriQuantile(double p, int df1, int df2) {
   if (df1 < 1 || df2 < 1 || !(p >= 0 && p <= 1)) {
     return kNaN;
   }
-  if (p == 0) {
-    return 0;
-  }
-  if (p == 1) {
-    return kInf;
-  }
   const double a = df1 / 2.0;
   const double b = df2 / 2.0;
-  const bool lower = p < 0.5;
-  const double target = lower ? p : 1 - p;
-  const double lnTarget = std::log(target);
-  auto fn = [&](double x) {
-    double u, v, I, Ic;
+  auto Tails = [=](double x, double& I, double& Ic) {
+    double u, v;
     FSplit(x, df1, df2, u, v);
     detail::IncBeta(a, b, u, v, I, Ic);
-    const double xf = detail::BetaPowerTerms(a, b, u, v);  // x * density
-    if (lower) {
-      return TLogEval{std::log(I) - lnTarget, xf / I};
-    }
-    return TLogEval{lnTarget - std::log(Ic), xf / Ic};
+    return detail::BetaPowerTerms(a, b, u, v);
   };
   // Start values: the power laws of both tails (I ~ u^a / (a B), 1 - I ~ v^b / (b B))
   // and the median region.
-  const double lnB = LogAbsGamma(a) + LogAbsGamma(b) - LogAbsGamma(a + b);
-  const double ratio = static_cast<double>(df2) / df1;
-  const double xLow = ratio * std::exp((std::log(p * a) + lnB) / a);
-  const double xHigh = ratio / std::exp((std::log((1 - p) * b) + lnB) / b);
-  const double x0 = BestStart(fn, {1.0, xLow, xHigh});
-  return SolveLogIncreasing(fn, x0);
+  return HalfLineQuantile(p, Tails, [&](const auto& fn) {
+    const double lnB = LogAbsGamma(a) + LogAbsGamma(b) - LogAbsGamma(a + b);
+    const double ratio = static_cast<double>(df2) / df1;
+    const double xLow = ratio * std::exp((std::log(p * a) + lnB) / a);
+    const double xHigh = ratio / std::exp((std::log((1 - p) * b) + lnB) / b);
+    return BestStart(fn, {1.0, xLow, xHigh});
+  });
 }
 
 // ---------------------------------------------------------------- t
