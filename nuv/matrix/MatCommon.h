@@ -52,6 +52,22 @@ std::vector<T> CopyOfMatStore(const TComponent* Sender, const std::vector<T>& Sr
   return Store;
 }
 
+// The search of the Find operations along one run P[Lo - 1..Hi - 1]: each value
+// nearer to Value than Best (|x - Value| < Best, so NaN never counts) makes its
+// distance the new Best. Returns the position of the last one, which is the first of
+// the nearest values of the run, or 0 when none was nearer.
+inline int NearerInRun(const double* P, int Lo, int Hi, double Value, double& Best) {
+  int Ix = 0;
+  for (int i = Lo; i <= Hi; ++i) {
+    const double d = std::fabs(P[i - 1] - Value);
+    if (d < Best) {
+      Best = d;
+      Ix = i;
+    }
+  }
+  return Ix;
+}
+
 // Raises ENUVMatrixError "Component "Name": not enough memory on heap".
 [[noreturn]] void ThrowOutOfMemory(const TComponent* Sender);
 

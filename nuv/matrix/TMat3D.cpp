@@ -123,18 +123,12 @@ void TMat3D::Find(int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer
   ColIx = RowIx = LayerIx = 0;
   double Best = uc_MaxDouble;
   for (int c = LowCol; c <= HighCol; ++c)
-    for (int r = LowRow; r <= HighRow; ++r) {
-      const double* P = Mat.data() + Index(c, r, 1);
-      for (int l = LowLayer; l <= HighLayer; ++l) {
-        const double d = std::fabs(P[l - 1] - Value);
-        if (d < Best) {
-          Best = d;
-          ColIx = c;
-          RowIx = r;
-          LayerIx = l;
-        }
+    for (int r = LowRow; r <= HighRow; ++r)
+      if (const int l = NearerInRun(Mat.data() + Index(c, r, 1), LowLayer, HighLayer, Value, Best)) {
+        ColIx = c;
+        RowIx = r;
+        LayerIx = l;
       }
-    }
 }
 
 void TMat3D::MinMax(int LowCol, int HighCol, int LowRow, int HighRow, int LowLayer, int HighLayer, double& Minimum,

@@ -481,17 +481,12 @@ void TMatrix::Find(int LowCol, int HighCol, int LowRow, int HighRow, double Valu
   ColIx = 0;
   RowIx = 0;
   double Best = uc_MaxDouble;
-  for (int c = LowCol; c <= HighCol; ++c) {
-    const double* Col = Mat.data() + static_cast<size_t>(c - 1) * static_cast<size_t>(FNRow);
-    for (int r = LowRow; r <= HighRow; ++r) {
-      const double d = std::fabs(Col[r - 1] - Value);
-      if (d < Best) {
-        Best = d;
-        ColIx = c;
-        RowIx = r;
-      }
+  for (int c = LowCol; c <= HighCol; ++c)
+    if (const int r = NearerInRun(Mat.data() + static_cast<size_t>(c - 1) * static_cast<size_t>(FNRow), LowRow,
+                                  HighRow, Value, Best)) {
+      ColIx = c;
+      RowIx = r;
     }
-  }
 }
 
 int TMatrix::FindInSortedColumn(int Col, bool ColIsAscending, double Value) const {
