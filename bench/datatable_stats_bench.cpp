@@ -1,7 +1,8 @@
 // TDataTable statistics and check sums on a table of 1000 columns by 10^4 rows (column
 // 2 nominal, the rest interval; uniform random values; every 13th row of every 97th
 // column marked or invalid): whole-table mean/variance, extremes, marked sums, the
-// percentile of 100 columns, column standardization, both check sums, the covariance
+// percentile of 100 columns, column standardization, row standardization and mean
+// centering, both check sums, the covariance
 // and correlation matrices of 100 columns (with an Eigen correlation as the peer when
 // available), Serialize and the XML/ASC texts of a 100-column table.
 #include <benchmark/benchmark.h>
@@ -70,6 +71,20 @@ void BM_PercentileOf100Columns(benchmark::State& State) {
 void BM_StandardizeNumCellColumns(benchmark::State& State) {
   auto T = MakeTable();
   for (auto _ : State) T->StandardizeNumCellColumns(nullptr, nullptr);
+  State.SetItemsProcessed(State.iterations() * int64_t(kCols) * kRows);
+}
+
+// Row standardization and row mean centering (no nominal column: the table is made
+// interval throughout); each iteration works on the result of the one before.
+void BM_RowOperations(benchmark::State& State) {
+  auto T = MakeTable();
+  T->SetMScaleType(2, nuv::TMScaleType::stInterval);
+  for (auto _ : State) {
+    if (State.range(0) == 0)
+      T->StandardizeNumCellRows(nullptr, nullptr);
+    else
+      T->MeanCenterNumCellRows(nullptr);
+  }
   State.SetItemsProcessed(State.iterations() * int64_t(kCols) * kRows);
 }
 
@@ -163,6 +178,7 @@ BENCHMARK(BM_MinMaxOfValidCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumOfMarkedCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PercentileOf100Columns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandardizeNumCellColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowOperations)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CRCofCellStates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CRCofNamesAndAttributes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalcCovar100Columns)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // TMatrix container throughput on a 2000 x 2000 matrix (32 MB of doubles): CRCofData,
-// Clone without a change handler, Fill, and the binary file's save and load, as bytes
-// of matrix data per second (the file benchmarks on wall-clock time).
+// Clone without a change handler, Fill, the binary file's save and load, the stream
+// record's load and Find, as bytes of matrix data per second (the file benchmarks on
+// wall-clock time).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -86,6 +87,35 @@ void BM_MatrixBinaryRoundTrip(benchmark::State& State) {
   State.SetBytesProcessed(State.iterations() * kBytes);
 }
 
+// The stream record: the whole matrix written once, then read back into a matrix of
+// another size (a new store keeping nothing) per iteration.
+void BM_MatrixLoadFromStream(benchmark::State& State) {
+  auto M = MakeMatrix();
+  nuv::TMemoryStream* S = nullptr;
+  M->SaveToStream(S, 0, 0, 0, 0);
+  std::unique_ptr<nuv::TMemoryStream> Owned(S);
+  nuv::TMatrix Dest;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Dest.Resize(1, 1);
+    S->Seek(0, nuv::TSeekOrigin::soBeginning);
+    State.ResumeTiming();
+    if (!Dest.LoadFromStream(S, true)) State.SkipWithError("load failed");
+  }
+  State.SetBytesProcessed(State.iterations() * kBytes);
+}
+
+// Find: the cell nearest to a value absent from the matrix, over the whole matrix.
+void BM_MatrixFind(benchmark::State& State) {
+  auto M = MakeMatrix();
+  for (auto _ : State) {
+    int c = 0, r = 0;
+    M->Find(0, 0, 0, 0, 1234.5678, c, r);
+    benchmark::DoNotOptimize(c + r);
+  }
+  State.SetBytesProcessed(State.iterations() * kBytes);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MatrixCRCofData)->Unit(benchmark::kMillisecond);
@@ -94,5 +124,7 @@ BENCHMARK(BM_MatrixFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixSaveBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixLoadBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatrixBinaryRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MatrixLoadFromStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatrixFind)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -57,6 +57,34 @@ void BM_tDistriQuantile(benchmark::State& State) {
 }
 BENCHMARK(BM_tDistriQuantile)->Arg(5)->Arg(30)->Arg(1000);
 
+// The chi-squared and F quantiles (one solver on the log of the nearer tail) and
+// densities.
+void BM_chi2DistriQuantile(benchmark::State& State) {
+  const int df = static_cast<int>(State.range(0));
+  size_t i = 0;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(nuv::chi2DistriQuantile(kP[i++ & 7], df));
+  }
+}
+BENCHMARK(BM_chi2DistriQuantile)->Arg(3)->Arg(300);
+
+void BM_FDistriQuantile(benchmark::State& State) {
+  size_t i = 0;
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(nuv::FDistriQuantile(kP[i++ & 7], 7, 24));
+  }
+}
+BENCHMARK(BM_FDistriQuantile);
+
+void BM_Chi2AndFDensity(benchmark::State& State) {
+  size_t i = 0;
+  for (auto _ : State) {
+    const double x = kX[i++ & 7] * 3;
+    benchmark::DoNotOptimize(nuv::Chi2DistriDensity(x, 5) + nuv::FDistriDensity(x, 7, 24));
+  }
+}
+BENCHMARK(BM_Chi2AndFDensity);
+
 void BM_KSPValue(benchmark::State& State) {
   for (auto _ : State) {
     benchmark::DoNotOptimize(nuv::KSPValue(1000, 0.03));
