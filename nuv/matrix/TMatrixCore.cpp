@@ -153,16 +153,6 @@ bool TMatrixCore<Derived>::LoadRecord(TStream* InStream, bool AdjustMatrixSize) 
   return InStream != nullptr && ReadMatRecord(*InStream, B) && TakeLoadedBlock(AdjustMatrixSize, B);
 }
 
-template <class Derived>
-bool TMatrixCore<Derived>::LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize) {
-  return LoadRecord(InStream, AdjustMatrixSize);
-}
-
-template <class Derived>
-bool TMatrixCore<Derived>::LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize) {
-  return LoadRecord(InStream, AdjustMatrixSize);
-}
-
 template class TMatrixCore<TMatrix>;
 template class TMatrixCore<TIntMatrix>;
 

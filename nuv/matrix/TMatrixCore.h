@@ -9,12 +9,10 @@
 #include <string>
 
 #include "nuv/base/TChangingComponent.h"
+#include "nuv/platform/Streams.h"
 
 namespace nuv {
 
-class TStream;
-class TMemoryStream;
-class TFileStream;
 struct TMatDataBlock;
 
 // The size, identifier and ranges shared by TMatrix and TIntMatrix (Derived).
@@ -86,8 +84,8 @@ class NUV_API TMatrixCore : public TChangingComponent {
   // Reads one record, with AdjustMatrixSize as in LoadFromFile. On failure false and
   // the matrix unchanged; a malformed or cut record leaves the stream at its end, a
   // sound record that does not fit is passed over.
-  bool LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize);
-  bool LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize);
+  bool LoadFromStream(TMemoryStream* InStream, bool AdjustMatrixSize) { return LoadRecord(InStream, AdjustMatrixSize); }
+  bool LoadFromStream(TFileStream* InStream, bool AdjustMatrixSize) { return LoadRecord(InStream, AdjustMatrixSize); }
 
  protected:
   // A 1 x 1 matrix owned by AOwner (none when null).

@@ -325,16 +325,6 @@ bool TVectorOf<T>::LoadRecord(TStream* InStream, bool AdjustVectorSize) {
   return Result;
 }
 
-template <class T>
-bool TVectorOf<T>::LoadFromStream(TMemoryStream* InStream, bool AdjustVectorSize) {
-  return LoadRecord(InStream, AdjustVectorSize);
-}
-
-template <class T>
-bool TVectorOf<T>::LoadFromStream(TFileStream* InStream, bool AdjustVectorSize) {
-  return LoadRecord(InStream, AdjustVectorSize);
-}
-
 // ---- text file ----
 
 template <class T>

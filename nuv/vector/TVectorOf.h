@@ -85,8 +85,8 @@ class NUV_API TVectorOf : public TChangingComponent {
   // TVector.h). HighElem > N: false, nothing read, OnChange. Otherwise every value is
   // stored through SetElem (positions below 1 skipped); a record cut short stores what
   // is there, consumes the stream and gives false. OnChange fires at the end.
-  bool LoadFromStream(TMemoryStream* InStream, bool AdjustVectorSize);
-  bool LoadFromStream(TFileStream* InStream, bool AdjustVectorSize);
+  bool LoadFromStream(TMemoryStream* InStream, bool AdjustVectorSize) { return LoadRecord(InStream, AdjustVectorSize); }
+  bool LoadFromStream(TFileStream* InStream, bool AdjustVectorSize) { return LoadRecord(InStream, AdjustVectorSize); }
 
   // ---- text file ----
   // Reads a vector text file: false when it cannot be opened or its header is not two
