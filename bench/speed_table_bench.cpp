@@ -364,8 +364,8 @@ void AddCovarRows() {
     benchmark::DoNotOptimize(a);
     return T;
   };
-  AddRow({"mode 2's 1.2e8 divisions alone", "Eigen same flags", "sse2", "sse2 (baseline)", "(info)"}, Divisions, Peer, 3,
-         3);
+  AddRow({"mode 2's 1.2e8 divisions alone", "Eigen same flags", "sse2", "sse2 (baseline)", "(info)"}, Divisions,
+         Peer, 3, 3);
 #endif
 }
 

@@ -793,9 +793,6 @@ class NUV_API TDataTable : public TComponent {
   // (after the range checks); states and values point at row 1 of the column.
   template <class F>
   void ForEachRangeColumn(int LowCol, int LowRow, int HighCol, int HighRow, F&& Visit) const;
-  // Calls Visit(x) for the value x of every valid cell of the range that Pick selects
-  // (the kPick... bits: numeric columns only, marked cells only (a state with a bit of
-  // Mask), categorical values rounded), column by column; returns their number.
   // The start of a row operation (standardization, mean centering): refuses a table
   // with nominal or ordinal variables ("<Operation> of rows is not possible with
   // nominal or ordinal variables"), then AdoptMatrixSize; true when the matrix is in step.
@@ -807,6 +804,9 @@ class NUV_API TDataTable : public TComponent {
   // Largest (Largest) or smallest attribute of the rows (OfRows) or columns First..Last
   // (range checked); Ix is the first index holding it. No lines: 0 and Ix = 0.
   int AttribExtreme(bool OfRows, bool Largest, int First, int Last, int& Ix) const;
+  // Calls Visit(x) for the value x of every valid cell of the range that Pick selects
+  // (the kPick... bits: numeric columns only, marked cells only (a state with a bit of
+  // Mask), categorical values rounded), column by column; returns their number.
   template <unsigned Pick, class F>
   int ForEachPickedValue(int LowCol, int LowRow, int HighCol, int HighRow, uint8_t Mask, F&& Visit) const;
   // Mean and variance, extremes of the values Pick selects (ForEachPickedValue).

@@ -159,7 +159,8 @@ double kMeansClustering(const TMatrix* DataMat, int Unused1, int Unused2, int Nu
   }
 
   double Result = 0.0;
-  for (size_t r = 0; r < N; ++r) Result += simd::SqDist(X.data() + r * Q, C.data() + static_cast<size_t>(A[r] - 1) * Q, Q);
+  for (size_t r = 0; r < N; ++r)
+    Result += simd::SqDist(X.data() + r * Q, C.data() + static_cast<size_t>(A[r] - 1) * Q, Q);
 
   // Renumbering by size, largest first.
   TIntMatrix Pairs;

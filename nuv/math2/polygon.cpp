@@ -10,7 +10,6 @@
 #include "nuv/math1/CombSortKernel.h"
 #include "nuv/math1/scalar.h"
 
-
 namespace nuv {
 
 namespace {

@@ -51,14 +51,15 @@ std::string EscapeLine(const std::string& Text) {
 std::string UnescapeLine(const std::string& Text) {
   std::string Out;
   for (size_t i = 0; i < Text.size(); ++i) {
-    const int Hi = i + 2 < Text.size() ? hex::DigitValue(Text[i + 1]) : -1;
-    const int Lo = i + 2 < Text.size() ? hex::DigitValue(Text[i + 2]) : -1;
-    if (Text[i] == '%' && Hi >= 0 && Lo >= 0) {
-      Out += static_cast<char>(Hi * 16 + Lo);
-      i += 2;
-    } else {
-      Out += Text[i];
+    if (Text[i] == '%' && i + 2 < Text.size()) {
+      const int Hi = hex::DigitValue(Text[i + 1]), Lo = hex::DigitValue(Text[i + 2]);
+      if (Hi >= 0 && Lo >= 0) {
+        Out += static_cast<char>(Hi * 16 + Lo);
+        i += 2;
+        continue;
+      }
     }
+    Out += Text[i];
   }
   return Out;
 }

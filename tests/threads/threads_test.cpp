@@ -1,9 +1,9 @@
 // Several threads at once: eight threads run principal components, LU-based inversion
 // and determinants (permutations of both signs), seeded random draws, k-means,
-// hypothesis tests and Fourier transforms on data of their own, and each must get bit for bit what the same
-// computation gives when it runs alone. A new thread starts from the random state the
-// process starts with, and the process-wide progress counter loses no step. The tsan
-// preset runs these tests under ThreadSanitizer.
+// hypothesis tests and Fourier transforms on data of their own, and each must get bit
+// for bit what the same computation gives when it runs alone. A new thread starts from
+// the random state the process starts with, and the process-wide progress counter
+// loses no step. The tsan preset runs these tests under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -310,8 +310,9 @@ void AddClusterCommands(CLI::App& App, CommonOptions& O) {
                        "k-means clustering (Lloyd) of the rows: sizes, centres (in the data's units), the "
                        "within-cluster sum of squares and the cluster of every row (clusters 1..k numbered by "
                        "size, largest first). --restarts R runs seeds S..S+R-1 and keeps the least sum of "
-                       "squares; a run that leaves a cluster empty does not count and the next seed is tried. Rows with a missing value are skipped. Picture: the first two principal "
-                       "components coloured by cluster, centres marked.",
+                       "squares; a run that leaves a cluster empty does not count and the next seed is tried. "
+                       "Rows with a missing value are skipped. Picture: the first two principal components "
+                       "coloured by cluster, centres marked.",
                        "nuvcalq kmeans -k 3 --restarts 5 examples/pca/iris.csv --plot kmeans.svg",
                        [&O] { RunKMeans(O); });
   AddCommonOptions(K, O, true);

@@ -323,7 +323,8 @@ Dataset ReadCsv(std::FILE* In, const CsvOptions& Options, const std::string& Sou
   TableBuilder Builder(Layout, Source);
   // Rows to expect: the input's size over the mean line length of the first block.
   if (!Eof && Left > 0) {
-    const auto NewLines = static_cast<std::size_t>(std::count(Buf.begin(), Buf.begin() + static_cast<std::ptrdiff_t>(Have), '\n'));
+    const auto NewLines =
+        static_cast<std::size_t>(std::count(Buf.begin(), Buf.begin() + static_cast<std::ptrdiff_t>(Have), '\n'));
     if (NewLines > 0) Builder.Reserve(static_cast<std::size_t>(Left) / (Have / NewLines) * 21 / 20 + 16);
   }
   std::vector<std::string_view> Fields;
